@@ -1,13 +1,16 @@
 // A machine for unit tests: a queue of key presses, captured output, port bytes and bells.
 #pragma once
 
+#include <cassert>
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/font.h"
 #include "console/machine.h"
 #include "console/video_memory.h"
+#include "storage/file_services.h"
 
 namespace keldrav {
 
@@ -52,6 +55,10 @@ class FakeMachine : public Machine {
     ports.push_back(port);
     portBytes.push_back(value);
   }
+  FileServices& files() override {
+    assert(fileServices != nullptr);
+    return *fileServices;
+  }
 
   std::deque<KeyPress> keys;
   KeyState keysEnd = KeyState::EndOfInput;  // what a check finds once the queue is empty
@@ -62,6 +69,7 @@ class FakeMachine : public Machine {
   std::vector<std::uint8_t> portBytes;
   int bells = 0;
   int keyChecks = 0;
+  FileServices* fileServices = nullptr;  // tests that use files set a drive (host/dos_drive.h)
 };
 
 // The characters of a text row as a string (trailing cells included).
@@ -69,6 +77,35 @@ inline std::string textRow(const VideoState& state, int row) {
   std::string out;
   for (int column = 1; column <= state.columns(); ++column) {
     out.push_back(static_cast<char>(state.cell(row, column).character));
+  }
+  return out;
+}
+
+// The character whose shape fills a graphics text cell exactly (pixel value 3 on 0), or
+// nothing when the cell holds anything else.
+inline std::optional<std::uint8_t> graphicsCell(const VideoState& state, int row, int column) {
+  // From the blank on, so that a blank cell reads as ' ' and not as another empty shape.
+  for (int code = ' '; code < ' ' + 256; ++code) {
+    const auto candidate = static_cast<std::uint8_t>(code & 0xFF);
+    const Glyph& shape = glyph(candidate);
+    bool same = true;
+    for (int y = 0; y < 8 && same; ++y) {
+      for (int x = 0; x < 8 && same; ++x) {
+        const int expected = (shape[y] & (0x80 >> x)) ? 3 : 0;
+        same = state.pixel((column - 1) * 8 + x, (row - 1) * 8 + y) == expected;
+      }
+    }
+    if (same)
+      return candidate;
+  }
+  return std::nullopt;
+}
+
+// A graphics text row read back as characters; cells that hold no character show as '#'.
+inline std::string graphicsRow(const VideoState& state, int row) {
+  std::string out;
+  for (int column = 1; column <= VideoState::kGraphicsColumns; ++column) {
+    out.push_back(static_cast<char>(graphicsCell(state, row, column).value_or('#')));
   }
   return out;
 }

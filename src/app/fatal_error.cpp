@@ -69,15 +69,15 @@ constexpr std::array kCatalogue{
 
 std::string_view errorText(std::uint16_t code) {
   for (const CatalogueEntry& entry : kCatalogue) {
-    if (entry.code == code) return entry.text;
+    if (entry.code == code)
+      return entry.text;
   }
   return "Unprintable error";
 }
 
 std::string reportLine(std::uint16_t code, Step step) {
   char location[10];
-  std::snprintf(location, sizeof location, "%04X:%04X", kMainSegment,
-                static_cast<unsigned>(step));
+  std::snprintf(location, sizeof location, "%04X:%04X", kMainSegment, static_cast<unsigned>(step));
   std::string line(errorText(code));
   line += " in ";
   line += "module ";

@@ -27,6 +27,7 @@ enum class Step : std::uint16_t {
   LoadName = 0x04D3,
   LoadOpen = 0x04E9,
   LoadRead = 0x04FC,
+  LoadNumber = 0x0508,
   LoadClose = 0x0512,
 };
 

@@ -5,8 +5,9 @@
 namespace keldrav {
 
 struct ProgramEnd {
-  int status = 0;              // the process exit status
-  bool closingPrompt = false;  // "Hit any key to return to system", when both streams are the console
+  int status = 0;  // the process exit status
+  bool closingPrompt =
+      false;  // "Hit any key to return to system", when both streams are the console
 };
 
 }  // namespace keldrav

@@ -1,4 +1,5 @@
-// The one door from the program to the machine it runs on: keyboard, console streams, port.
+// The one door from the program to the machine it runs on: keyboard, console streams, port,
+// files.
 // The host installs one implementation at start; tests install a fake.
 #pragma once
 
@@ -7,10 +8,13 @@
 
 namespace keldrav {
 
+class FileServices;
+
 // A key press as the PC keyboard service delivers it.
 struct KeyPress {
   std::uint8_t character = 0;
   std::uint8_t scan = 0;
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
 };
 
 // What a key check finds. EndOfInput: a key script or redirected keyboard is used up;
@@ -37,6 +41,9 @@ class Machine {
 
   // One byte to an I/O port; only the data register of the first parallel port is written.
   virtual void writePortByte(std::uint16_t port, std::uint8_t value) = 0;
+
+  // The drives: opening, reading, writing and closing files (storage/file_services.h).
+  virtual FileServices& files() = 0;
 };
 
 void installMachine(Machine& installed);

@@ -1,0 +1,418 @@
+// The line input: the prompt and "? ", the editor of one answer line on the screen, and the
+// answer taken out of the line.
+#include "console/line_input.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/program_end.h"
+#include "console/key_poll.h"
+#include "console/machine.h"
+#include "console/screen.h"
+#include "console/system_output.h"
+#include "console/video_memory.h"
+
+namespace keldrav {
+
+namespace {
+
+constexpr std::size_t kMaxLineLength = 255;
+constexpr int kBreakStatus = 130;
+
+// Character codes of the keys that act on the line.
+enum Control : std::uint8_t {
+  kCtrlB = 2,
+  kCtrlC = 3,
+  kCtrlE = 5,
+  kCtrlF = 6,
+  kCtrlG = 7,
+  kBackspace = 8,
+  kTab = 9,
+  kCtrlJ = 10,
+  kCtrlK = 11,
+  kCtrlL = 12,
+  kEnter = 13,
+  kCtrlN = 14,
+  kCtrlR = 18,
+  kCtrlT = 20,
+  kCtrlU = 21,
+  kEsc = 27,
+  kCtrlBackslash = 28,
+  kCtrlBracket = 29,
+  kCtrlCaret = 30,
+  kCtrlUnderscore = 31,
+};
+
+// Scan codes of the extended keys that act on the line; the other known ones ring the bell
+// or, for the function keys, do nothing.
+enum Scan : std::uint8_t {
+  kF1 = 0x3B,
+  kF10 = 0x44,
+  kF11 = 0x85,
+  kF12 = 0x86,
+  kHome = 0x47,
+  kLeft = 0x4B,
+  kRight = 0x4D,
+  kEnd = 0x4F,
+  kIns = 0x52,
+  kDel = 0x53,
+  kCtrlLeft = 0x73,
+  kCtrlRight = 0x74,
+  kCtrlEnd = 0x75,
+};
+
+bool isWordCharacter(char character) {
+  return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
+         (character >= '0' && character <= '9');
+}
+
+// One answer line being edited, and where on the screen it stands.
+class AnswerLine {
+ public:
+  explicit AnswerLine(Step step) : step_(step) {
+    VideoAccess video;
+    // A prompt that filled its row leaves the cursor past the edge; the line starts below.
+    if (video->cursorColumn > video->columns())
+      lineBreak();
+    startRow_ = video->cursorRow;
+    startColumn_ = video->cursorColumn;
+    width_ = video->columns();
+  }
+
+  std::string edit() {
+    for (;;) {
+      const Key key = nextKey();
+      if (key.kind == Key::Kind::Break)
+        breakOff();
+      if (key.kind == Key::Kind::Extended) {
+        extendedKey(key.code);
+        continue;
+      }
+      if (key.code == kEnter)
+        return text_;
+      characterKey(key.code);
+    }
+  }
+
+ private:
+  // Waits for the next key that means something, with the cursor mark shown meanwhile.
+  Key nextKey() {
+    if (!machine().stdinIsConsole()) {
+      const std::optional<std::uint8_t> byte = machine().readStdinByte();
+      if (!byte)
+        fatalError(62, step_);
+      return {Key::Kind::Character, *byte};
+    }
+    showMark(true);
+    for (;;) {
+      const Key key = readKey();
+      switch (key.kind) {
+        case Key::Kind::None:
+          continue;
+        case Key::Kind::EndOfInput:
+          showMark(false);
+          fatalError(62, step_);
+        case Key::Kind::Shutdown:
+          showMark(false);
+          throw ProgramEnd{0, false};
+        case Key::Kind::Character:
+        case Key::Kind::Extended:
+        case Key::Kind::Break:
+          showMark(false);
+          return key;
+      }
+    }
+  }
+
+  void characterKey(std::uint8_t code) {
+    switch (code) {
+      case kCtrlC:
+        breakOff();
+      case kBackspace:
+        backspace();
+        return;
+      case kEsc:
+      case kCtrlU:
+        insert_ = false;
+        erase(0);
+        return;
+      case kCtrlE:
+        insert_ = false;
+        erase(cursor_);
+        return;
+      case kCtrlBracket:
+        insert_ = false;
+        left();
+        return;
+      case kCtrlBackslash:
+        insert_ = false;
+        right();
+        return;
+      case kCtrlK:
+        insert_ = false;
+        moveTo(0);
+        return;
+      case kCtrlN:
+        insert_ = false;
+        moveTo(text_.size());
+        return;
+      case kCtrlF:
+        insert_ = false;
+        wordRight();
+        return;
+      case kCtrlB:
+        insert_ = false;
+        wordLeft();
+        return;
+      case kTab:
+        tab();
+        return;
+      case kCtrlR:
+        insert_ = !insert_;
+        return;
+      case kCtrlJ:
+        insert_ = false;
+        return;
+      case kCtrlT:
+        return;  // no function key carries a text here, so there is no label line to show
+      case kCtrlG:
+      case kCtrlL:
+      case kCtrlCaret:
+      case kCtrlUnderscore:
+        machine().bell();
+        return;
+      default:
+        type(static_cast<char>(code));
+        return;
+    }
+  }
+
+  void extendedKey(std::uint8_t scan) {
+    if ((scan >= kF1 && scan <= kF10) || scan == kF11 || scan == kF12)
+      return;
+    switch (scan) {
+      case kHome:
+        insert_ = false;
+        moveTo(0);
+        return;
+      case kEnd:
+        insert_ = false;
+        moveTo(text_.size());
+        return;
+      case kLeft:
+        insert_ = false;
+        left();
+        return;
+      case kRight:
+        insert_ = false;
+        right();
+        return;
+      case kIns:
+        insert_ = !insert_;
+        return;
+      case kDel:
+        if (cursor_ < text_.size())
+          remove(cursor_);
+        return;
+      case kCtrlLeft:
+        insert_ = false;
+        wordLeft();
+        return;
+      case kCtrlRight:
+        insert_ = false;
+        wordRight();
+        return;
+      case kCtrlEnd:
+        insert_ = false;
+        erase(cursor_);
+        return;
+      default:
+        machine().bell();  // the other keys the reader knows: Up, Down, Alt keys and the like
+        return;
+    }
+  }
+
+  // A typed character: replaces the one under the cursor or, in insert mode and at the end,
+  // makes the line longer, which it may not beyond 255 characters.
+  bool type(char character) {
+    const bool grows = insert_ || cursor_ == text_.size();
+    if (grows && text_.size() == kMaxLineLength) {
+      machine().bell();
+      return false;
+    }
+    const std::size_t oldLength = text_.size();
+    if (grows) {
+      text_.insert(cursor_, 1, character);
+    } else {
+      text_[cursor_] = character;
+    }
+    ++cursor_;
+    redraw(cursor_ - 1, oldLength);
+    return true;
+  }
+
+  void backspace() {
+    if (text_.empty())
+      return;
+    if (cursor_ == 0) {
+      remove(0);  // at the start it deletes the character under the cursor
+      return;
+    }
+    --cursor_;
+    remove(cursor_);
+  }
+
+  void remove(std::size_t index) {
+    const std::size_t oldLength = text_.size();
+    text_.erase(index, 1);
+    redraw(index, oldLength);
+  }
+
+  // Deletes from index to the end; the cursor goes to index.
+  void erase(std::size_t index) {
+    const std::size_t oldLength = text_.size();
+    text_.erase(index);
+    cursor_ = index;
+    redraw(index, oldLength);
+  }
+
+  void left() {
+    if (cursor_ > 0)
+      moveTo(cursor_ - 1);
+  }
+
+  void right() {
+    if (cursor_ < text_.size()) {
+      moveTo(cursor_ + 1);
+    } else {
+      type(' ');
+    }
+  }
+
+  void wordRight() {
+    std::size_t index = cursor_;
+    while (index < text_.size() && isWordCharacter(text_[index]))
+      ++index;
+    while (index < text_.size() && !isWordCharacter(text_[index]))
+      ++index;
+    moveTo(index);
+  }
+
+  void wordLeft() {
+    std::size_t index = cursor_;
+    while (index > 0 && !isWordCharacter(text_[index - 1]))
+      --index;
+    while (index > 0 && isWordCharacter(text_[index - 1]))
+      --index;
+    moveTo(index);
+  }
+
+  // Blanks up to the next multiple of 8; the first blank that does not fit stops it.
+  void tab() {
+    const std::size_t blanks = 8 - cursor_ % 8;
+    for (std::size_t i = 0; i < blanks; ++i) {
+      if (!type(' '))
+        return;
+    }
+  }
+
+  void moveTo(std::size_t index) {
+    cursor_ = index;
+    placeCursor(index);
+  }
+
+  // Writes the line again from its first changed character, blanks where it got shorter,
+  // and puts the cursor back at its index.
+  void redraw(std::size_t from, std::size_t oldLength) {
+    const std::size_t end = std::max(text_.size(), oldLength);
+    for (std::size_t index = from; index < end; ++index) {
+      placeCursor(index);
+      writeCharacter(index < text_.size() ? static_cast<std::uint8_t>(text_[index]) : ' ');
+    }
+    placeCursor(cursor_);
+  }
+
+  // Puts the screen cursor on the cell of a line index, scrolling the text window up when
+  // the line goes past its bottom row.
+  void placeCursor(std::size_t index) {
+    const int offset = startColumn_ - 1 + static_cast<int>(index);
+    int row = startRow_ + offset / width_;
+    while (row > VideoState::kWindowBottomRow && startRow_ > 1) {
+      VideoAccess video;
+      video->cursorRow = VideoState::kWindowBottomRow;
+      lineBreak();
+      --startRow_;
+      --row;
+    }
+    VideoAccess video;
+    video->cursorRow = std::min(row, VideoState::kRows);
+    video->cursorColumn = offset % width_ + 1;
+  }
+
+  void showMark(bool shown) {
+    VideoAccess video;
+    video->cursorMarkShown = shown;
+    video->cursorMarkInsert = insert_;
+  }
+
+  // Ctrl-C or Ctrl-Break: "*Break*" right after the typed text, and the program ends.
+  [[noreturn]] void breakOff() {
+    placeCursor(text_.size());
+    machine().discardKeys();
+    writeSystemText("*Break*");
+    throw ProgramEnd{kBreakStatus, true};
+  }
+
+  Step step_;
+  std::string text_;
+  std::size_t cursor_ = 0;
+  bool insert_ = false;
+  int startRow_ = 1;
+  int startColumn_ = 1;
+  int width_ = VideoState::kTextColumns;
+};
+
+}  // namespace
+
+std::string readLine(std::string_view prompt, Step step) {
+  for (;;) {
+    // The prompt wraps at the edge but never starts with a line break of its own.
+    for (char character : prompt)
+      writeCharacter(static_cast<std::uint8_t>(character));
+    writeCharacter('?');
+    writeCharacter(' ');
+    const std::string line = editLine(step);
+    lineBreak();
+    if (std::optional<std::string> answer = takeTextItem(line))
+      return *answer;
+    lineBreak();
+    printText("Redo from start", true);
+  }
+}
+
+std::string editLine(Step step) {
+  return AnswerLine(step).edit();
+}
+
+std::optional<std::string> takeTextItem(std::string_view line) {
+  std::size_t index = line.find_first_not_of(" \t\n");
+  if (index == std::string_view::npos)
+    return std::string{};
+  if (line[index] == '"') {
+    const std::size_t close = line.find('"', index + 1);
+    if (close == std::string_view::npos)
+      return std::string(line.substr(index + 1));
+    const std::size_t rest = line.find_first_not_of(' ', close + 1);
+    if (rest != std::string_view::npos)
+      return std::nullopt;
+    return std::string(line.substr(index + 1, close - index - 1));
+  }
+  const std::size_t comma = line.find(',', index);
+  if (comma != std::string_view::npos)
+    return std::nullopt;
+  std::string_view answer = line.substr(index);
+  answer.remove_suffix(answer.size() - (answer.find_last_not_of(' ') + 1));
+  return std::string(answer);
+}
+
+}  // namespace keldrav

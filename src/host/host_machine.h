@@ -1,0 +1,48 @@
+// The real machine behind the program: the keyboard of the window or of a key script, the
+// process's standard streams, and the port sinks.
+#pragma once
+
+#include <cstdint>
+
+#include "console/machine.h"
+#include "host/key_source.h"
+#include "host/port_sink.h"
+#include "storage/file_services.h"
+
+namespace keldrav {
+
+// A standard stream counts as redirected when it is a regular file or a pipe; anything else
+// (a terminal, /dev/null, a closed stream) counts as the console.
+bool isRedirected(int fd);
+
+class HostMachine : public Machine {
+ public:
+  HostMachine(bool stdinConsole, bool stdoutConsole, PortSink* port);
+
+  void useKeys(KeySource& keys) { keys_ = &keys; }
+  // The drives behind files(): the host's DosDrive.
+  void useFiles(FileServices& files) { files_ = &files; }
+
+  KeyState checkKey() override;
+  KeyPress takeKey() override;
+  void discardKeys() override;
+  void bell() override;
+  bool stdinIsConsole() override { return stdinConsole_; }
+  std::optional<std::uint8_t> readStdinByte() override;
+  bool stdoutIsConsole() override { return stdoutConsole_; }
+  void writeStdout(std::uint8_t character) override;
+  void writePortByte(std::uint16_t port, std::uint8_t value) override;
+  FileServices& files() override;
+
+ private:
+  KeySource* keys_ = nullptr;
+  FileServices* files_ = nullptr;
+  bool stdinConsole_;
+  bool stdoutConsole_;
+  PortSink* port_;
+  std::uint64_t portBytes_ = 0;
+  std::uint64_t portBytesAtLastCheck_ = 0;
+  std::uint64_t videoChangesAtLastCheck_ = 0;
+};
+
+}  // namespace keldrav

@@ -1,0 +1,96 @@
+// keldrav's entry: reads the host options, starts the keyboard, the port sinks and the display,
+// runs the program and ends with its exit status.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "app/program_flow.h"
+#include "console/video_memory.h"
+#include "host/host_machine.h"
+#include "host/key_script.h"
+#include "host/options.h"
+#include "host/port_output.h"
+#include "host/script_keyboard.h"
+#include "host/snapshot.h"
+
+namespace keldrav {
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kDeviceError = 255;
+
+int fail(int status, const std::string& line) {
+  std::fprintf(stderr, "keldrav: %s\n", line.c_str());
+  return status;
+}
+
+std::variant<std::vector<ScriptEvent>, std::string> loadKeyScript(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    return "cannot read the key script " + path;
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto parsed = parseKeyScript(text.str());
+  if (auto* problem = std::get_if<std::string>(&parsed))
+    return path + ": " + *problem;
+  return parsed;
+}
+
+int runHost(const Options& options) {
+  std::vector<ScriptEvent> script;
+  if (options.keysFile) {
+    auto loaded = loadKeyScript(*options.keysFile);
+    if (auto* problem = std::get_if<std::string>(&loaded))
+      return fail(kUsageError, *problem);
+    script = std::move(std::get<std::vector<ScriptEvent>>(loaded));
+  }
+  const bool stdinConsole = options.keysFile.has_value() || !isRedirected(0);
+  const bool stdoutConsole = options.stdoutConsole || !isRedirected(1);
+  if (options.video == Options::Video::None && stdinConsole && !options.keysFile) {
+    return fail(kUsageError, "--video=none needs --keys=FILE or a redirected standard input");
+  }
+
+  auto opened = openPortOutput(options);
+  if (auto* problem = std::get_if<std::string>(&opened))
+    return fail(kDeviceError, *problem);
+  std::unique_ptr<PortOutput> port = std::move(std::get<std::unique_ptr<PortOutput>>(opened));
+
+  HostMachine host(stdinConsole, stdoutConsole, port.get());
+  installMachine(host);
+  resetVideoState();
+
+  ScriptKeyboard keyboard(
+      std::move(script),
+      [&options](const std::string& name) {
+        if (auto problem = writeSnapshot(options.snapshotsDir, name, copyVideoState())) {
+          std::fprintf(stderr, "keldrav: %s\n", problem->c_str());
+        }
+      },
+      [] { std::fputs("bell\n", stderr); });
+  host.useKeys(keyboard);
+  const int status = programMain();
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace
+}  // namespace keldrav
+
+int main(int argc, char** argv) {
+  auto parsed = keldrav::parseOptions(argc, argv);
+  if (auto* problem = std::get_if<std::string>(&parsed)) {
+    return keldrav::fail(keldrav::kUsageError, *problem);
+  }
+  const keldrav::Options& options = std::get<keldrav::Options>(parsed);
+  if (options.help) {
+    std::fputs(keldrav::usageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("keldrav %s\n", KELDRAV_VERSION);
+    return 0;
+  }
+  return keldrav::runHost(options);
+}

@@ -1,0 +1,22 @@
+// The window backend: an SDL2 window showing the video memory, its keyboard, and the program
+// running on a thread of its own while the window thread owns SDL.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/key_source.h"
+#include "host/options.h"
+
+namespace keldrav {
+
+// Opens the window and runs program(keyboard) on a program thread, showing the video memory
+// once a frame until the program ends; gives the program's status. Closing the window makes
+// every later key check find Shutdown. When no window can be opened (no display), nothing is
+// run: the result is empty and startError holds the cause in one line.
+std::optional<int> runInWindow(const Options& options,
+                               const std::function<int(KeySource&)>& program,
+                               std::string& startError);
+
+}  // namespace keldrav

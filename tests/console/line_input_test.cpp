@@ -1,0 +1,414 @@
+// Tests of the line input: the editing keys, the 255 limit, the screen as the line is edited,
+// the answer taken out of the line, "Redo from start", break and the end of input.
+#include "console/line_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/program_end.h"
+#include "console/screen.h"
+#include "fake_machine.h"
+
+namespace keldrav {
+namespace {
+
+using Keys = std::vector<KeyPress>;
+
+Keys operator+(Keys left, const Keys& right) {
+  left.insert(left.end(), right.begin(), right.end());
+  return left;
+}
+
+Keys typed(std::string_view text) {
+  Keys keys;
+  for (char c : text)
+    keys.push_back({static_cast<std::uint8_t>(c), 0});
+  return keys;
+}
+
+Keys ctrl(char letter) {
+  return {{static_cast<std::uint8_t>(letter & 0x1F), 0}};
+}
+Keys extended(std::uint8_t scan) {
+  return {{0, scan}};
+}
+
+const Keys kEnter = typed("\r");
+const Keys kEsc = typed("\x1B");
+const Keys kBackspace = typed("\b");
+const Keys kTab = typed("\t");
+const Keys kHome = extended(0x47);
+const Keys kEnd = extended(0x4F);
+const Keys kLeft = extended(0x4B);
+const Keys kRight = extended(0x4D);
+const Keys kUp = extended(0x48);
+const Keys kIns = extended(0x52);
+const Keys kDel = extended(0x53);
+const Keys kCtrlLeft = extended(0x73);
+const Keys kCtrlRight = extended(0x74);
+const Keys kCtrlEnd = extended(0x75);
+const Keys kCtrlBreak = extended(0);
+
+const std::string k255(255, 'a');
+
+class LineInputTest : public ::testing::Test {
+ protected:
+  FakeMachine machine;
+
+  void press(const Keys& keys) {
+    machine.keys.insert(machine.keys.end(), keys.begin(), keys.end());
+  }
+  static VideoState state() { return copyVideoState(); }
+};
+
+// --- Editing keys ---------------------------------------------------------------------------
+
+struct EditCase {
+  const char* name;
+  Keys keys;  // Enter follows
+  std::string line;
+  int bells;
+  std::size_t cursor;  // the index the cursor stands at when Enter comes
+};
+
+class EditLineTest : public LineInputTest, public ::testing::WithParamInterface<EditCase> {};
+
+// On the 80-column text screen from row 1, column 1: the line is returned whole, the screen
+// shows exactly the line with blanks after it, and the cursor stands at its index.
+TEST_P(EditLineTest, EditsTheLineOnTheScreen) {
+  const EditCase& c = GetParam();
+  press(c.keys + kEnter);
+  EXPECT_EQ(editLine(Step::MenuAnswer), c.line);
+  EXPECT_EQ(machine.bells, c.bells);
+  const VideoState s = state();
+  const std::string shown = textRow(s, 1) + textRow(s, 2) + textRow(s, 3) + textRow(s, 4);
+  EXPECT_EQ(shown, c.line + std::string(shown.size() - c.line.size(), ' '));
+  EXPECT_EQ(s.cursorRow, 1 + static_cast<int>(c.cursor / 80));
+  EXPECT_EQ(s.cursorColumn, 1 + static_cast<int>(c.cursor % 80));
+  EXPECT_FALSE(s.cursorMarkShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditLineTest,
+    ::testing::Values(
+        EditCase{"Typed", typed("abc"), "abc", 0, 3},
+        EditCase{"OverwriteAtHome", typed("abc") + kHome + typed("X"), "Xbc", 0, 1},
+        EditCase{"InsertWithIns", typed("abc") + kHome + kIns + typed("XY"), "XYabc", 0, 2},
+        EditCase{"InsertWithCtrlR", typed("abc") + ctrl('K') + ctrl('R') + typed("X"), "Xabc", 0,
+                 1},
+        EditCase{"InsTwiceIsOverwrite", typed("abc") + kHome + kIns + kIns + typed("X"), "Xbc", 0,
+                 1},
+        EditCase{"RightSwitchesInsertOff",
+                 typed("abcd") + kHome + kIns + typed("X") + kRight + typed("Y"), "XaYcd", 0, 3},
+        EditCase{"BackspaceKeepsInsert",
+                 typed("abcd") + kLeft + kLeft + kIns + typed("X") + kBackspace + typed("Y"),
+                 "abYcd", 0, 3},
+        EditCase{"DelKeepsInsert", typed("abcd") + kHome + kIns + kDel + typed("X"), "Xbcd", 0, 1},
+        EditCase{"CtrlJSwitchesInsertOff", typed("abcd") + kHome + kIns + ctrl('J') + typed("X"),
+                 "Xbcd", 0, 1},
+        EditCase{"EscSwitchesInsertOff",
+                 typed("abc") + kIns + kEsc + typed("xy") + kHome + typed("Z"), "Zy", 0, 1},
+        EditCase{"HomeSwitchesInsertOff", typed("abc") + kIns + kHome + typed("Z"), "Zbc", 0, 1},
+        EditCase{"BackspaceDeletesBefore", typed("abc") + kLeft + kBackspace, "ac", 0, 1},
+        EditCase{"BackspaceAtStartDeletesUnder", typed("abc") + kHome + kBackspace, "bc", 0, 0},
+        EditCase{"BackspaceOnEmptyLine", kBackspace, "", 0, 0},
+        EditCase{"DelUnderCursor", typed("abc") + kHome + kDel, "bc", 0, 0},
+        EditCase{"DelAtEndDoesNothing", typed("abc") + kDel, "abc", 0, 3},
+        EditCase{"EscErasesLine", typed("abc") + kEsc, "", 0, 0},
+        EditCase{"CtrlUErasesLine", typed("abc") + kLeft + ctrl('U') + typed("d"), "d", 0, 1},
+        EditCase{"CtrlEErasesToEnd", typed("abcdef") + kLeft + kLeft + kLeft + ctrl('E'), "abc", 0,
+                 3},
+        EditCase{"CtrlEndErasesToEnd", typed("abcdef") + kHome + kRight + kCtrlEnd, "a", 0, 1},
+        EditCase{"LeftAtStartDoesNothing", kLeft + typed("a"), "a", 0, 1},
+        EditCase{"CtrlBracketIsLeft", typed("abc") + ctrl(']') + typed("X"), "abX", 0, 3},
+        EditCase{"RightAtEndTypesBlank", typed("ab") + kRight + typed("c"), "ab c", 0, 4},
+        EditCase{"CtrlBackslashIsRight", typed("ab") + kHome + ctrl('\\') + typed("X"), "aX", 0, 2},
+        EditCase{"EndAndCtrlN",
+                 typed("abc") + kHome + kEnd + typed("d") + ctrl('K') + ctrl('N') + typed("e"),
+                 "abcde", 0, 5},
+        EditCase{"WordRight", typed("ab cd, ef") + kHome + kCtrlRight + typed("X"), "ab Xd, ef", 0,
+                 4},
+        EditCase{"WordRightTwiceWithCtrlF",
+                 typed("ab cd, ef") + kHome + ctrl('F') + ctrl('F') + typed("X"), "ab cd, Xf", 0,
+                 8},
+        EditCase{"WordRightToTheEnd",
+                 typed("ab cd") + kHome + kCtrlRight + kCtrlRight + kCtrlRight + typed("X"),
+                 "ab cdX", 0, 6},
+        EditCase{"WordLeft", typed("ab cd, ef") + kCtrlLeft + typed("X"), "ab cd, Xf", 0, 8},
+        EditCase{"WordLeftTwiceWithCtrlB", typed("ab cd, ef") + ctrl('B') + ctrl('B') + typed("X"),
+                 "ab Xd, ef", 0, 4},
+        EditCase{"WordLeftFromInsideAWord", typed("abcd") + kLeft + kCtrlLeft + typed("X"), "Xbcd",
+                 0, 1},
+        EditCase{"TabToNextMultipleOf8", typed("ab") + kTab + typed("c"), "ab      c", 0, 9},
+        EditCase{"TabFromAMultipleOf8", typed("12345678") + ctrl('I') + typed("c"),
+                 "12345678        c", 0, 17},
+        EditCase{"TabOverwrites", typed("abcdefghij") + kHome + kTab + typed("X"), "        Xj", 0,
+                 9},
+        EditCase{"BellKeys",
+                 ctrl('G') + ctrl('L') + ctrl('^') + ctrl('_') + kUp + extended(0x50) +
+                     extended(0x49) + extended(0x51) + extended(0x1E) + extended(0x54) +
+                     extended(0x77) + extended(0x0F) + extended(0x78) + extended(0x03) + typed("a"),
+                 "a", 14, 1},
+        EditCase{"SilentKeys",
+                 extended(0x3B) + extended(0x44) + extended(0x85) + extended(0x86) + ctrl('T') +
+                     extended(0x4C) + typed("\xFD") + typed("a"),
+                 "a", 0, 1},
+        EditCase{"ControlCharactersAreTyped", typed("\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A"),
+                 "\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A", 0, 11},
+        EditCase{"EnterInTheMiddleGivesTheWholeLine", typed("abc") + kLeft + kLeft, "abc", 0, 1},
+        EditCase{"LimitOf255RingsForThe256th", typed(k255) + typed("b"), k255, 1, 255},
+        EditCase{"LimitInInsertMode", typed(k255) + kHome + kIns + typed("bc"), k255, 2, 0},
+        EditCase{"OverwriteAtTheLimit", typed(k255) + kHome + typed("b"), "b" + k255.substr(1), 0,
+                 1},
+        EditCase{"RightAtTheLimit", typed(k255) + kRight, k255, 1, 255},
+        EditCase{"TabAtTheLimit", typed(k255.substr(0, 250)) + kTab, k255.substr(0, 250) + "     ",
+                 1, 255}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A machine that notes the cursor mark at every key check, which is when the line waits.
+class MarkMachine : public FakeMachine {
+ public:
+  struct Mark {
+    bool shown, insert;
+    int row, column;
+    bool operator==(const Mark&) const = default;
+  };
+  KeyState checkKey() override {
+    const VideoState s = copyVideoState();
+    marks.push_back({s.cursorMarkShown, s.cursorMarkInsert, s.cursorRow, s.cursorColumn});
+    return FakeMachine::checkKey();
+  }
+  std::vector<Mark> marks;
+};
+
+TEST(LineInputMarkTest, MarkShowsTheCursorAndModeWhileWaiting) {
+  MarkMachine machine;
+  for (const Keys& keys : {typed("a"), kIns, typed("b"), kLeft, kEnter}) {
+    machine.keys.insert(machine.keys.end(), keys.begin(), keys.end());
+  }
+  EXPECT_EQ(readLine("", Step::MenuAnswer), "ab");
+  const std::vector<MarkMachine::Mark> expected = {{true, false, 1, 3},
+                                                   {true, false, 1, 4},
+                                                   {true, true, 1, 4},
+                                                   {true, true, 1, 5},
+                                                   {true, false, 1, 4}};
+  EXPECT_EQ(machine.marks, expected);
+  EXPECT_FALSE(copyVideoState().cursorMarkShown);
+}
+
+// --- The answer of a line -------------------------------------------------------------------
+
+struct ItemCase {
+  const char* line;
+  std::optional<std::string> answer;
+};
+
+TEST(TakeTextItemTest, TakesTheAnswerOrRefusesTheLine) {
+  const std::vector<ItemCase> cases = {
+      {"d", "d"},
+      {"  d  ", "d"},
+      {"\t\n d e ", "d e"},
+      {"d\t", "d\t"},  // only blanks are removed at the end
+      {"", ""},
+      {"     ", ""},
+      {"\"d\"", "d"},
+      {"  \" a, b \"  ", " a, b "},
+      {"\"unclosed, text ", "unclosed, text "},
+      {"\"\"", ""},
+      {"\"a\" x", std::nullopt},
+      {"\"a\",", std::nullopt},
+      {"a,b", std::nullopt},
+      {"a, ", std::nullopt},
+      {",", std::nullopt},
+      {"Ma\xA4"
+       "ana",
+       "Ma\xA4"
+       "ana"},
+      {"a\"b\"", "a\"b\""},
+  };
+  for (const ItemCase& c : cases) {
+    EXPECT_EQ(takeTextItem(c.line), c.answer) << '[' << c.line << ']';
+  }
+}
+
+// --- readLine -------------------------------------------------------------------------------
+
+TEST_F(LineInputTest, EmptyPromptShowsQuestionMarkAndAnswerStartsInColumn3) {
+  press(typed("  d ") + kEnter);
+  EXPECT_EQ(readLine("", Step::MenuAnswer), "d");
+  EXPECT_EQ(textRow(state(), 1).substr(0, 7), "?   d  ");
+  EXPECT_EQ(state().cursorRow, 2);
+  EXPECT_EQ(state().cursorColumn, 1);
+}
+
+TEST_F(LineInputTest, PromptComesBeforeTheQuestionMark) {
+  moveCursor(3, 1);
+  press(typed("f.txt") + kEnter);
+  EXPECT_EQ(readLine("Escriba el nombre del archivo: ", Step::SaveName), "f.txt");
+  EXPECT_EQ(textRow(state(), 3).substr(0, 40), "Escriba el nombre del archivo: ? f.txt  ");
+}
+
+TEST_F(LineInputTest, EnterOnAnEmptyLineGivesTheEmptyText) {
+  press(kEnter);
+  EXPECT_EQ(readLine("", Step::MenuAnswer), "");
+  EXPECT_EQ(state().cursorRow, 2);
+  EXPECT_EQ(textRow(state(), 2), std::string(80, ' '));
+}
+
+TEST_F(LineInputTest, RefusedLineIsAskedAgainAfterRedoFromStart) {
+  press(typed("a,b") + kEnter + typed("\"x, y\"") + kEnter);
+  EXPECT_EQ(readLine("Nombre: ", Step::LoadName), "x, y");
+  const VideoState s = state();
+  EXPECT_EQ(textRow(s, 1).substr(0, 14), "Nombre: ? a,b ");
+  EXPECT_EQ(textRow(s, 2), std::string(80, ' '));
+  EXPECT_EQ(textRow(s, 3).substr(0, 16), "Redo from start ");
+  EXPECT_EQ(textRow(s, 4).substr(0, 17), "Nombre: ? \"x, y\" ");
+  EXPECT_EQ(s.cursorRow, 5);
+  EXPECT_EQ(s.cursorColumn, 1);
+}
+
+TEST_F(LineInputTest, EscClearsTheTypedCharactersFromTheScreen) {
+  press(typed("borrar") + kEsc + kEnter);
+  EXPECT_EQ(readLine("", Step::MenuAnswer), "");
+  EXPECT_EQ(textRow(state(), 1), "? " + std::string(78, ' '));
+}
+
+struct BreakCase {
+  const char* name;
+  Keys key;
+};
+
+class LineBreakOffTest : public LineInputTest, public ::testing::WithParamInterface<BreakCase> {};
+
+TEST_P(LineBreakOffTest, WritesBreakAfterTheTextAndEndsWithStatus130) {
+  press(typed("abc") + kHome + GetParam().key + typed("zz"));
+  try {
+    readLine("", Step::SaveName);
+    FAIL() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 130);
+    EXPECT_TRUE(end.closingPrompt);
+  }
+  EXPECT_TRUE(machine.keys.empty());  // waiting keys are discarded
+  EXPECT_EQ(machine.stdoutText, "*Break*");
+  const VideoState s = state();
+  EXPECT_EQ(textRow(s, 1).substr(0, 13), "? abc*Break* ");
+  EXPECT_FALSE(s.cursorMarkShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LineBreakOffTest,
+                         ::testing::Values(BreakCase{"CtrlC", ctrl('C')},
+                                           BreakCase{"CtrlBreak", kCtrlBreak}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(LineInputTest, EndOfKeysEndsWithInputPastEndOfFile) {
+  press(typed("ab"));
+  try {
+    readLine("", Step::LoadName);
+    FAIL() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 62);
+    EXPECT_TRUE(end.closingPrompt);
+  }
+  EXPECT_NE(machine.stdoutText.find(reportLine(62, Step::LoadName)), std::string::npos);
+  EXPECT_FALSE(state().cursorMarkShown);
+}
+
+TEST_F(LineInputTest, ClosedWindowEndsQuietly) {
+  machine.keysEnd = KeyState::Shutdown;
+  press(typed("ab"));
+  try {
+    readLine("", Step::MenuAnswer);
+    FAIL() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 0);
+    EXPECT_FALSE(end.closingPrompt);
+  }
+  EXPECT_EQ(machine.stdoutText, "");
+}
+
+TEST_F(LineInputTest, RedirectedInputBytesAreKeys) {
+  machine.stdinBytes = std::string("ab\bc\nd\rrest");
+  press(typed("k") + kEnter);  // the keyboard is not read
+  EXPECT_EQ(readLine("", Step::MenuAnswer), "acd");
+  EXPECT_EQ(textRow(state(), 1).substr(0, 6), "? acd ");
+  EXPECT_EQ(*machine.stdinBytes, "rest");
+  try {
+    readLine("", Step::MenuAnswer);
+    FAIL() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, 62);
+  }
+  EXPECT_EQ(machine.keys.size(), 2u);
+}
+
+// --- Lines longer than a row on the 40-column graphics screen -------------------------------
+
+class GraphicsLineInputTest : public LineInputTest {
+ protected:
+  void SetUp() override { setGraphicsMode(); }
+
+  static std::string pattern(std::size_t length) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+      text.push_back(static_cast<char>('a' + i % 26));
+    return text;
+  }
+};
+
+TEST_F(GraphicsLineInputTest, EnterOnTheFirstRowOfTwoLeavesTheCursorOnTheSecond) {
+  const std::string line = pattern(50);
+  press(typed(line) + kHome + kRight + kEnter);
+  EXPECT_EQ(readLine("", Step::MenuAnswer), line);
+  EXPECT_EQ(state().cursorRow, 2);
+  EXPECT_EQ(state().cursorColumn, 1);
+  printText("Z", false);
+  const VideoState s = state();
+  EXPECT_EQ(graphicsRow(s, 1), "? " + line.substr(0, 38));
+  EXPECT_EQ(graphicsRow(s, 2), "Z" + line.substr(39) + std::string(28, ' '));
+}
+
+TEST_F(GraphicsLineInputTest, LeftFromColumn1GoesToTheEndOfTheRowAbove) {
+  const std::string line = pattern(41);
+  press(typed(line) + kLeft + kLeft + typed("X") + kEnter);
+  std::string expected = line;
+  expected[39] = 'X';
+  EXPECT_EQ(editLine(Step::MenuAnswer), expected);
+  const VideoState s = state();
+  EXPECT_EQ(graphicsRow(s, 1), expected.substr(0, 40));
+  EXPECT_EQ(graphicsCell(s, 2, 1), 'o');
+  EXPECT_EQ(s.cursorRow, 2);  // after X at the last column, the cursor is on the next row
+  EXPECT_EQ(s.cursorColumn, 1);
+}
+
+TEST_F(GraphicsLineInputTest, LinePastTheBottomScrollsTheWindowButNotRow25) {
+  moveCursor(25, 1);
+  printText("pie", false);
+  moveCursor(24, 1);
+  const std::string line = pattern(45);
+  press(typed(line) + kEnter);
+  EXPECT_EQ(readLine("", Step::MenuAnswer), line);
+  const VideoState s = state();
+  EXPECT_EQ(graphicsRow(s, 22), "? " + line.substr(0, 38));
+  EXPECT_EQ(graphicsRow(s, 23), line.substr(38) + std::string(33, ' '));
+  EXPECT_EQ(graphicsRow(s, 24), std::string(40, ' '));
+  EXPECT_EQ(graphicsRow(s, 25).substr(0, 4), "pie ");
+  EXPECT_EQ(s.cursorRow, 24);
+  EXPECT_EQ(s.cursorColumn, 1);
+}
+
+TEST_F(GraphicsLineInputTest, LongestLineSpansSevenRowsAndShrinksCleanly) {
+  press(typed(k255) + typed("b") + kHome + ctrl('E') + typed("ok") + kEnter);
+  EXPECT_EQ(readLine("", Step::MenuAnswer), "ok");
+  EXPECT_EQ(machine.bells, 1);
+  const VideoState s = state();
+  EXPECT_EQ(graphicsRow(s, 1), "? ok" + std::string(36, ' '));
+  for (int row = 2; row <= 7; ++row)
+    EXPECT_EQ(graphicsRow(s, row), std::string(40, ' ')) << row;
+  EXPECT_EQ(s.cursorRow, 2);
+}
+
+}  // namespace
+}  // namespace keldrav

@@ -1,0 +1,45 @@
+// Runs the real keldrav binary headless with a key script and reads back what it left: exit
+// status, standard output and error, snapshots.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace keldrav::e2e {
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+  std::string dir;  // the run's own directory: key script, snapshots, drive C:
+};
+
+struct RunOptions {
+  std::string script;                  // the key script; empty with stdinText for no --keys
+  std::vector<std::string> arguments;  // more options
+  bool redirectStdin = false;
+  std::string stdinText;  // fed as the redirected standard input
+};
+
+RunResult runKeldrav(const RunOptions& options);
+
+// A "keldrav-screen 1" snapshot read back.
+struct Snapshot {
+  std::string mode;
+  int border = -1, background = -1, bright = -1, palette = -1;
+  int cursorRow = 0, cursorColumn = 0;
+  std::vector<std::string> chars;   // text: 25 rows of UTF-8
+  std::vector<std::string> attrs;   // text: 25 rows of 160 hex digits
+  std::vector<std::string> pixels;  // graphics: 200 rows of 320 digits
+
+  int pixel(int x, int y) const { return pixels.at(y).at(x) - '0'; }
+  // The characters of a graphics text row (1 to 25), read back from the pixels by the
+  // glyph each 8x8 cell shows; '?' where no character matches.
+  std::string graphicsRow(int row) const;
+};
+
+Snapshot readSnapshot(const std::string& path);
+
+std::string readFile(const std::string& path);
+
+}  // namespace keldrav::e2e

@@ -1,0 +1,152 @@
+// The save and load steps on a real drive C: in a temporary directory: the file they make and
+// read, the load screen's notice, and the failures that end the program.
+#include "storage/save_load_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "app/program_end.h"
+#include "fake_machine.h"
+#include "host/temporary_drive.h"
+
+namespace keldrav {
+namespace {
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int index = 0; index < times; ++index) out += text;
+  return out;
+}
+
+class SaveLoadTest : public testing::Test {
+ protected:
+  explicit SaveLoadTest(DosDrive::WriteFunction write = nullptr) : c(std::move(write)) {
+    fake.fileServices = c.drive.get();
+  }
+
+  void type(const std::string& name) {
+    fake.pressText(name);
+    fake.pressCharacter(13, 0x1C);
+  }
+
+  // The status the step ends the program with, or -1 when it returns.
+  int statusOf(void (*step)(SampleBuffer&, std::string&), SampleBuffer& buffer) {
+    try {
+      step(buffer, fileName);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    }
+    return -1;
+  }
+
+  FakeMachine fake;
+  TemporaryDrive c;
+  std::string fileName;
+};
+
+TEST_F(SaveLoadTest, SavesUnderTheResolvedNameAndLoadsTheSamplesBack) {
+  SampleBuffer saved;
+  for (int index = 0; index < SampleBuffer::kSize; ++index) {
+    saved[index] = static_cast<float>(index * 3 - 400);
+  }
+  type("signal.txt");
+  saveSignal(saved, fileName);
+  EXPECT_EQ(fileName, "signal.txt");
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
+  const std::string bytes = c.get("SIGNAL.TXT");
+  EXPECT_EQ(bytes.substr(0, 12), "-337 ,-334 ,");
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), " 557 ,");
+
+  SampleBuffer loaded;
+  type("Signal.Txt");
+  loadSignal(loaded, fileName);
+  for (int index = 21; index <= 319; ++index) EXPECT_EQ(loaded[index], saved[index]) << index;
+  EXPECT_EQ(loaded[20], 0);
+  EXPECT_EQ(loaded[320], 0);
+  const VideoState screen = copyVideoState();
+  EXPECT_EQ(textRow(screen, 5).substr(0, 28), "nombre del archivo          ");
+  EXPECT_EQ(textRow(screen, 6).substr(0, 13), "? Signal.Txt ");
+  EXPECT_EQ(textRow(screen, 7).substr(0, 20), "Leyendo: Signal.Txt ");
+  EXPECT_EQ(screen.cursorRow, 8);
+}
+
+TEST_F(SaveLoadTest, SavingOverALongerFileLeavesExactlyTheNewBytes) {
+  c.put("SIGNAL.TXT", std::string(5000, '9'));
+  type("signal.txt");
+  SampleBuffer zeros;
+  saveSignal(zeros, fileName);
+  EXPECT_EQ(c.get("SIGNAL.TXT"), repeated(" 0 ,", 299));
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
+}
+
+TEST_F(SaveLoadTest, ANameOfTwelveLettersIsCutToEightAndThree) {
+  type("abcdefghijkl");
+  SampleBuffer buffer;
+  saveSignal(buffer, fileName);
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"ABCDEFGH.IJK"});
+}
+
+TEST_F(SaveLoadTest, RefusedNamesAndFilesEndTheProgramWithTheirNumbers) {
+  std::filesystem::create_directory(c.path("DIR"));
+  struct Case {
+    bool saving;
+    const char* name;
+    int status;
+  };
+  const Case cases[] = {
+      {true, "", 52},         {false, "", 52},          {true, "lpt1:", 68},
+      {false, "Scrn:", 68},   {true, "a*.txt", 64},     {true, "a+b", 64},
+      {true, "dir", 75},      {true, "nodir\\x", 76},   {false, "nodir\\x", 76},
+      {false, "missing", 53}, {true, "con", 68},        {false, "NUL", 62},
+      {true, "NUL", -1},      {true, "e:signal", 68},   {false, "..\\x", 64},
+  };
+  for (const Case& test : cases) {
+    type(test.name);
+    SampleBuffer buffer;
+    EXPECT_EQ(statusOf(test.saving ? saveSignal : loadSignal, buffer), test.status)
+        << test.name << (test.saving ? " saving" : " loading");
+  }
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"DIR"});
+}
+
+TEST_F(SaveLoadTest, CtrlZAfterTheHundredthItemEndsTheDataThere) {
+  c.put("SIGNAL.TXT", repeated(" 5 ,", 100) + "\x1A" + repeated(" 6 ,", 199));
+  type("signal.txt");
+  SampleBuffer buffer;
+  buffer[121] = 42;
+  EXPECT_EQ(statusOf(loadSignal, buffer), 62);
+  EXPECT_EQ(buffer[21], 5);
+  EXPECT_EQ(buffer[120], 5);
+  EXPECT_EQ(buffer[121], 42);
+  EXPECT_NE(fake.stdoutText.find("Input past end of file in module KELDRAV  at address 0F6B:04FC"),
+            std::string::npos);
+}
+
+// A disk that fills up after its first 512 bytes.
+class FullDiskTest : public SaveLoadTest {
+ protected:
+  FullDiskTest()
+      : SaveLoadTest([this](int fd, const void* data, std::size_t size) -> ssize_t {
+          if (writes++ == 0) return ::write(fd, data, size);
+          errno = ENOSPC;
+          return -1;
+        }) {}
+  int writes = 0;
+};
+
+TEST_F(FullDiskTest, AFullDiskIsDiskFullAndTheOldFileStaysWhole) {
+  c.put("SIGNAL.TXT", "the old signal");
+  type("signal.txt");
+  SampleBuffer buffer;
+  EXPECT_EQ(statusOf(saveSignal, buffer), 61);
+  EXPECT_EQ(writes, 2);
+  EXPECT_EQ(c.get("SIGNAL.TXT"), "the old signal");
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
+  EXPECT_NE(fake.stdoutText.find("Disk full in module KELDRAV  at address 0F6B:046B"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace keldrav
