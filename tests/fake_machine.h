@@ -51,9 +51,11 @@ class FakeMachine : public Machine {
   }
   bool stdoutIsConsole() override { return consoleStdout; }
   void writeStdout(std::uint8_t character) override { stdoutText.push_back(static_cast<char>(character)); }
-  void writePortByte(std::uint16_t port, std::uint8_t value) override {
-    ports.push_back(port);
-    portBytes.push_back(value);
+  void writePortBytes(std::uint16_t port, std::span<const std::uint8_t> values) override {
+    for (std::uint8_t value : values) {
+      ports.push_back(port);
+      portBytes.push_back(value);
+    }
   }
   FileServices& files() override {
     assert(fileServices != nullptr);

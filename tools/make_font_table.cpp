@@ -164,7 +164,8 @@ struct Font {
 
 std::vector<std::uint8_t> readGzipFile(const std::string& path) {
   gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) fail("cannot open " + path);
+  if (file == nullptr)
+    fail("cannot open " + path);
   std::vector<std::uint8_t> bytes;
   std::array<std::uint8_t, 4096> block{};
   int count = 0;
@@ -173,7 +174,8 @@ std::vector<std::uint8_t> readGzipFile(const std::string& path) {
   }
   const bool failed = count < 0;
   gzclose(file);
-  if (failed) fail("cannot read " + path + " (not a gzip file?)");
+  if (failed)
+    fail("cannot read " + path + " (not a gzip file?)");
   return bytes;
 }
 
@@ -185,16 +187,19 @@ std::uint32_t littleEndian32(const std::vector<std::uint8_t>& bytes, std::size_t
 
 void readGlyphs(const std::vector<std::uint8_t>& bytes, std::size_t at, std::size_t count,
                 Font& font) {
-  if (at + count * 8 > bytes.size()) fail("the font file is cut short in its glyphs");
+  if (at + count * 8 > bytes.size())
+    fail("the font file is cut short in its glyphs");
   for (std::size_t index = 0; index < count; ++index) {
     Glyph glyph{};
-    for (std::size_t row = 0; row < 8; ++row) glyph[row] = bytes[at + index * 8 + row];
+    for (std::size_t row = 0; row < 8; ++row)
+      glyph[row] = bytes[at + index * 8 + row];
     font.glyphs.push_back(glyph);
   }
 }
 
 void listCharacter(Font& font, char32_t character, std::size_t glyph, bool headsList) {
-  if (headsList) font.ownGlyph.emplace(character, glyph);
+  if (headsList)
+    font.ownGlyph.emplace(character, glyph);
 }
 
 // Version 1: 256 or 512 glyphs of 8 pixels width, the table in 16-bit little-endian
@@ -202,8 +207,10 @@ void listCharacter(Font& font, char32_t character, std::size_t glyph, bool heads
 Font readPsf1(const std::vector<std::uint8_t>& bytes) {
   const std::uint8_t mode = bytes[2];
   const std::size_t height = bytes[3];
-  if (height != 8) fail("the font's glyphs are " + std::to_string(height) + " rows high, not 8");
-  if ((mode & 0x02) == 0) fail("the font has no Unicode table");
+  if (height != 8)
+    fail("the font's glyphs are " + std::to_string(height) + " rows high, not 8");
+  if ((mode & 0x02) == 0)
+    fail("the font has no Unicode table");
   Font font;
   const std::size_t count = (mode & 0x01) != 0 ? 512 : 256;
   readGlyphs(bytes, 4, count, font);
@@ -211,12 +218,16 @@ Font readPsf1(const std::vector<std::uint8_t>& bytes) {
   for (std::size_t glyph = 0; glyph < count; ++glyph) {
     bool inSequences = false;
     for (bool heads = true;; heads = false) {
-      if (at + 2 > bytes.size()) fail("the font's Unicode table is cut short");
+      if (at + 2 > bytes.size())
+        fail("the font's Unicode table is cut short");
       const char32_t value = static_cast<char32_t>(bytes[at] | bytes[at + 1] << 8);
       at += 2;
-      if (value == 0xFFFF) break;
-      if (value == 0xFFFE) inSequences = true;
-      if (!inSequences) listCharacter(font, value, glyph, heads);
+      if (value == 0xFFFF)
+        break;
+      if (value == 0xFFFE)
+        inSequences = true;
+      if (!inSequences)
+        listCharacter(font, value, glyph, heads);
     }
   }
   return font;
@@ -228,7 +239,8 @@ char32_t readUtf8(const std::vector<std::uint8_t>& bytes, std::size_t& at) {
   const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 4;
   char32_t value = length == 1 ? lead : lead & (0x3F >> (length - 1));
   for (int next = 1; next < length; ++next) {
-    if (at >= bytes.size()) fail("the font's Unicode table is cut short");
+    if (at >= bytes.size())
+      fail("the font's Unicode table is cut short");
     value = value << 6 | (bytes[at++] & 0x3F);
   }
   return value;
@@ -237,7 +249,8 @@ char32_t readUtf8(const std::vector<std::uint8_t>& bytes, std::size_t& at) {
 // Version 2: a header with the glyph count and size; the table in UTF-8, each glyph's list
 // ended by FF; FE starts sequences, which are not used.
 Font readPsf2(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() < 32) fail("the font file is cut short in its header");
+  if (bytes.size() < 32)
+    fail("the font file is cut short in its header");
   const std::uint32_t headerSize = littleEndian32(bytes, 8);
   const std::uint32_t flags = littleEndian32(bytes, 12);
   const std::uint32_t count = littleEndian32(bytes, 16);
@@ -248,14 +261,16 @@ Font readPsf2(const std::vector<std::uint8_t>& bytes) {
     fail("the font's glyphs are " + std::to_string(width) + "x" + std::to_string(height) +
          ", not 8x8");
   }
-  if ((flags & 0x01) == 0) fail("the font has no Unicode table");
+  if ((flags & 0x01) == 0)
+    fail("the font has no Unicode table");
   Font font;
   readGlyphs(bytes, headerSize, count, font);
   std::size_t at = headerSize + std::size_t{count} * 8;
   for (std::size_t glyph = 0; glyph < count; ++glyph) {
     bool inSequences = false;
     for (bool heads = true;; heads = false) {
-      if (at >= bytes.size()) fail("the font's Unicode table is cut short");
+      if (at >= bytes.size())
+        fail("the font's Unicode table is cut short");
       if (bytes[at] == 0xFF) {
         ++at;
         break;
@@ -266,7 +281,8 @@ Font readPsf2(const std::vector<std::uint8_t>& bytes) {
         continue;
       }
       const char32_t value = readUtf8(bytes, at);
-      if (!inSequences) listCharacter(font, value, glyph, heads);
+      if (!inSequences)
+        listCharacter(font, value, glyph, heads);
     }
   }
   return font;
@@ -274,7 +290,8 @@ Font readPsf2(const std::vector<std::uint8_t>& bytes) {
 
 Font readFont(const std::string& path) {
   const std::vector<std::uint8_t> bytes = readGzipFile(path);
-  if (bytes.size() >= 4 && bytes[0] == 0x36 && bytes[1] == 0x04) return readPsf1(bytes);
+  if (bytes.size() >= 4 && bytes[0] == 0x36 && bytes[1] == 0x04)
+    return readPsf1(bytes);
   if (bytes.size() >= 4 && bytes[0] == 0x72 && bytes[1] == 0xB5 && bytes[2] == 0x4A &&
       bytes[3] == 0x86) {
     return readPsf2(bytes);
@@ -284,7 +301,8 @@ Font readFont(const std::string& path) {
 
 std::optional<Glyph> ownGlyph(const Font& font, char32_t character) {
   const auto found = font.ownGlyph.find(character);
-  if (found == font.ownGlyph.end()) return std::nullopt;
+  if (found == font.ownGlyph.end())
+    return std::nullopt;
   return font.glyphs[found->second];
 }
 
@@ -304,19 +322,28 @@ constexpr int kRight = 1;
 constexpr int kDown = 2;
 constexpr int kLeft = 3;
 
-int arm(int direction) { return (direction % 4 + 4) % 4; }
-bool vertical(int direction) { return direction == kUp || direction == kDown; }
+int arm(int direction) {
+  return (direction % 4 + 4) % 4;
+}
+bool vertical(int direction) {
+  return direction == kUp || direction == kDown;
+}
 
 // Where a stroke of an arm lies across the arm. The clockwise wall of the up arm is its
 // right one, of the right arm its lower one, and so on round.
 Band strokeBand(int direction, Line line, Side side) {
-  if (line == Line::Single) return vertical(direction) ? Band{3, 4} : Band{4, 4};
+  if (line == Line::Single)
+    return vertical(direction) ? Band{3, 4} : Band{4, 4};
   const bool clockwise = side == Side::Clockwise;
   switch (direction) {
-    case kUp: return clockwise ? Band{5, 6} : Band{2, 3};
-    case kRight: return clockwise ? Band{4, 4} : Band{2, 2};
-    case kDown: return clockwise ? Band{2, 3} : Band{5, 6};
-    default: return clockwise ? Band{2, 2} : Band{4, 4};
+    case kUp:
+      return clockwise ? Band{5, 6} : Band{2, 3};
+    case kRight:
+      return clockwise ? Band{4, 4} : Band{2, 2};
+    case kDown:
+      return clockwise ? Band{2, 3} : Band{5, 6};
+    default:
+      return clockwise ? Band{2, 2} : Band{4, 4};
   }
 }
 
@@ -348,8 +375,10 @@ std::optional<Band> wallStop(const std::array<Line, 4>& arms, int direction, Sid
   const int step = side == Side::Clockwise ? 1 : -1;
   for (int turn = 1; turn < 4; ++turn) {
     const int next = arm(direction + step * turn);
-    if (arms[next] == Line::None) continue;
-    if (turn == 2) return std::nullopt;
+    if (arms[next] == Line::None)
+      continue;
+    if (turn == 2)
+      return std::nullopt;
     return strokeBand(next, arms[next], step == 1 ? Side::Counter : Side::Clockwise);
   }
   return Band{3, 4};
@@ -359,18 +388,23 @@ std::optional<Band> wallStop(const std::array<Line, 4>& arms, int direction, Sid
 // line, at the near wall of a double line that passes through, or at the far wall of a
 // double line that turns here.
 std::optional<Band> singleStop(const std::array<Line, 4>& arms, int direction) {
-  if (arms[arm(direction + 2)] == Line::Single) return std::nullopt;
+  if (arms[arm(direction + 2)] == Line::Single)
+    return std::nullopt;
   const int clockwise = arm(direction + 1);
   const int counter = arm(direction - 1);
-  if (arms[clockwise] == Line::Single) return strokeBand(clockwise, Line::Single, Side::Clockwise);
-  if (arms[counter] == Line::Single) return strokeBand(counter, Line::Single, Side::Clockwise);
+  if (arms[clockwise] == Line::Single)
+    return strokeBand(clockwise, Line::Single, Side::Clockwise);
+  if (arms[counter] == Line::Single)
+    return strokeBand(counter, Line::Single, Side::Clockwise);
   const bool doubleClockwise = arms[clockwise] == Line::Double;
   const bool doubleCounter = arms[counter] == Line::Double;
   if (doubleClockwise && doubleCounter) {
     return strokeBand(clockwise, Line::Double, Side::Counter);
   }
-  if (doubleClockwise) return strokeBand(clockwise, Line::Double, Side::Clockwise);
-  if (doubleCounter) return strokeBand(counter, Line::Double, Side::Counter);
+  if (doubleClockwise)
+    return strokeBand(clockwise, Line::Double, Side::Clockwise);
+  if (doubleCounter)
+    return strokeBand(counter, Line::Double, Side::Counter);
   return Band{4, 4};
 }
 
@@ -401,36 +435,47 @@ bool isBoxCode(int code) {
 // A code's shape: the font's own glyph for its character or an alternate, a box piece drawn
 // from its arms, or the hand-drawn shape. Codes 0 and 255 are blank cells.
 std::optional<Glyph> glyphOfCode(const Font& font, int code) {
-  if (code == 0 || code == 255) return Glyph{};
-  const bool misdrawn = std::find(kMisdrawnByFont.begin(), kMisdrawnByFont.end(), code) !=
-                        kMisdrawnByFont.end();
-  if (auto own = ownGlyph(font, kCodePage437Unicode[code]); own && !misdrawn) return own;
+  if (code == 0 || code == 255)
+    return Glyph{};
+  const bool misdrawn =
+      std::find(kMisdrawnByFont.begin(), kMisdrawnByFont.end(), code) != kMisdrawnByFont.end();
+  if (auto own = ownGlyph(font, kCodePage437Unicode[code]); own && !misdrawn)
+    return own;
   if (const auto alternates = kAlternates.find(code); alternates != kAlternates.end()) {
     for (char32_t alternate : alternates->second) {
-      if (auto own = ownGlyph(font, alternate)) return own;
+      if (auto own = ownGlyph(font, alternate))
+        return own;
     }
   }
-  if (isBoxCode(code)) return boxGlyph(kBoxArms[code - kFirstBoxCode]);
-  if (const auto drawn = kHandDrawn.find(code); drawn != kHandDrawn.end()) return drawn->second;
+  if (isBoxCode(code))
+    return boxGlyph(kBoxArms[code - kFirstBoxCode]);
+  if (const auto drawn = kHandDrawn.find(code); drawn != kHandDrawn.end())
+    return drawn->second;
   return std::nullopt;
 }
 
-bool isBlank(const Glyph& glyph) { return glyph == Glyph{}; }
+bool isBlank(const Glyph& glyph) {
+  return glyph == Glyph{};
+}
 
 // No two characters share a shape, save the blanks: a shared one means the font draws a
 // character as another, which the table must not hide.
 void checkNoSharedShapes(const std::array<Glyph, 256>& glyphs) {
   std::map<Glyph, std::vector<int>> codesOfShape;
   for (int code = 0; code < 256; ++code) {
-    if (!isBlank(glyphs[code])) codesOfShape[glyphs[code]].push_back(code);
+    if (!isBlank(glyphs[code]))
+      codesOfShape[glyphs[code]].push_back(code);
   }
   std::string shared;
   for (const auto& [shape, codes] : codesOfShape) {
-    if (codes.size() < 2) continue;
+    if (codes.size() < 2)
+      continue;
     shared += "\n ";
-    for (int code : codes) shared += " " + std::to_string(code);
+    for (int code : codes)
+      shared += " " + std::to_string(code);
   }
-  if (!shared.empty()) fail("these code page 437 codes share one shape:" + shared);
+  if (!shared.empty())
+    fail("these code page 437 codes share one shape:" + shared);
 }
 
 std::string hexByte(std::uint8_t value) {
@@ -455,13 +500,15 @@ void writeTable(const std::string& fontPath, const std::array<Glyph, 256>& glyph
   }
   out << "}};\n\n}  // namespace keldrav\n";
   out.close();
-  if (!out) fail("cannot write " + path);
+  if (!out)
+    fail("cannot write " + path);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) fail("usage: make_font_table FONT.psf.gz OUTPUT.cpp");
+  if (argc != 3)
+    fail("usage: make_font_table FONT.psf.gz OUTPUT.cpp");
   const Font font = readFont(argv[1]);
   std::array<Glyph, 256> glyphs{};
   std::string missing;
@@ -472,7 +519,8 @@ int main(int argc, char** argv) {
       missing += " " + std::to_string(code);
     }
   }
-  if (!missing.empty()) fail("no glyph for the code page 437 codes" + missing);
+  if (!missing.empty())
+    fail("no glyph for the code page 437 codes" + missing);
   checkNoSharedShapes(glyphs);
   writeTable(argv[1], glyphs, argv[2]);
   return 0;

@@ -2,7 +2,6 @@
 #include "app/float_environment.h"
 
 #include <cfenv>
-#include <cmath>
 
 namespace keldrav {
 
@@ -11,13 +10,22 @@ void setFloatEnvironment() {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+std::optional<std::int16_t> roundToInt16(float value) {
+  // Ties go to even: -32768.5 passes as -32768, 32767.5 becomes 32768 and fails. The test is
+  // false for a not-a-number and catches the infinities.
+  if (!(value >= -32768.5f && value < 32767.5f))
+    return std::nullopt;
+  // Adding and taking away 1.5 * 2^23 leaves the value rounded to a whole number under the
+  // environment's rounding, to nearest with ties to even; exact for every value that fits.
+  constexpr float kRoundingShift = 0x1.8p23f;
+  return static_cast<std::int16_t>((value + kRoundingShift) - kRoundingShift);
+}
+
 std::int16_t toInt16(float value, Step step) {
-  // nearbyint under round-to-nearest gives ties to even; the range test also catches
-  // infinities, and the comparison is false for a not-a-number.
-  const float rounded = std::nearbyint(value);
-  if (!(rounded >= -32768.0f && rounded <= 32767.0f))
+  const std::optional<std::int16_t> rounded = roundToInt16(value);
+  if (!rounded)
     fatalError(6, step);
-  return static_cast<std::int16_t>(rounded);
+  return *rounded;
 }
 
 }  // namespace keldrav

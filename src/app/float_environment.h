@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/fatal_error.h"
 
@@ -11,8 +12,11 @@ namespace keldrav {
 // Rounding to nearest with ties to even; no condition pending.
 void setFloatEnvironment();
 
-// Rounds to nearest, ties to even; a result outside -32768 to 32767, an infinity or a
-// not-a-number ends the program with error 6 "Overflow" at the given step.
+// Rounds to nearest, ties to even; nothing for a result outside -32768 to 32767, an infinity
+// or a not-a-number.
+std::optional<std::int16_t> roundToInt16(float value);
+
+// roundToInt16, where nothing ends the program with error 6 "Overflow" at the given step.
 std::int16_t toInt16(float value, Step step);
 
 }  // namespace keldrav

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace keldrav {
 
@@ -39,8 +40,9 @@ class Machine {
   virtual bool stdoutIsConsole() = 0;
   virtual void writeStdout(std::uint8_t character) = 0;
 
-  // One byte to an I/O port; only the data register of the first parallel port is written.
-  virtual void writePortByte(std::uint16_t port, std::uint8_t value) = 0;
+  // Bytes to an I/O port, one after the other in the order given; only the data register of
+  // the first parallel port is written. The player hands over a pass at a time.
+  virtual void writePortBytes(std::uint16_t port, std::span<const std::uint8_t> values) = 0;
 
   // The drives: opening, reading, writing and closing files (storage/file_services.h).
   virtual FileServices& files() = 0;

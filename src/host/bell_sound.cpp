@@ -35,9 +35,11 @@ BellSound::~BellSound() {
 }
 
 bool BellSound::open() {
-  if (tried_) return device_ != 0;
+  if (tried_)
+    return device_ != 0;
   tried_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kRate;
   wanted.format = AUDIO_S16SYS;
@@ -57,7 +59,8 @@ void BellSound::ring() {
     SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
     return;
   }
-  if (SDL_GetQueuedAudioSize(device_) > 0) return;
+  if (SDL_GetQueuedAudioSize(device_) > 0)
+    return;
   const std::vector<std::int16_t> samples = beepSamples();
   SDL_QueueAudio(device_, samples.data(),
                  static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));

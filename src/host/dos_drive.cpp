@@ -26,12 +26,16 @@ namespace {
 constexpr std::array<std::string_view, 12> kDeviceNames{
     "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
 
-constexpr char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+constexpr char upperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (std::size_t index = 0; index < a.size(); ++index) {
-    if (upperCase(a[index]) != upperCase(b[index])) return false;
+    if (upperCase(a[index]) != upperCase(b[index]))
+      return false;
   }
   return true;
 }
@@ -55,11 +59,13 @@ std::string hostNameOf(std::string_view dosName) {
 // are made under their upper-case DOS name).
 std::string entryFor(const std::string& directory, const std::string& name) {
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
-  if (!listing) return name;
+  if (!listing)
+    return name;
   std::string best;
   while (const dirent* entry = readdir(listing.get())) {
     const std::string_view candidate = entry->d_name;
-    if (candidate == name) return name;
+    if (candidate == name)
+      return name;
     if (equalIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
       best = candidate;
     }
@@ -74,7 +80,8 @@ std::string_view devicePart(std::string_view dosName) {
 bool isDeviceName(std::string_view dosName) {
   const std::string_view base = devicePart(dosName);
   for (std::string_view device : kDeviceNames) {
-    if (equalIgnoringCase(base, device)) return true;
+    if (equalIgnoringCase(base, device))
+      return true;
   }
   return false;
 }
@@ -136,20 +143,23 @@ std::string temporaryNameFor(const std::string& targetName, std::mt19937& random
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
   std::string name = "." + targetName + ".keldrav-";
-  for (int letter = 0; letter < 6; ++letter) name.push_back(kLetters[pick(random)]);
+  for (int letter = 0; letter < 6; ++letter)
+    name.push_back(kLetters[pick(random)]);
   return name;
 }
 
 std::pair<std::string, std::string> splitPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
+  if (slash == std::string::npos)
+    return {".", path};
   return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
 // Makes the new directory entry durable; a failure here loses nothing that was saved.
 void syncDirectory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0)
+    return;
   ::fsync(fd);
   ::close(fd);
 }
@@ -158,17 +168,18 @@ void syncDirectory(const std::string& directory) {
 
 DosDrive::DosDrive(std::string directory, WriteFunction write)
     : root_(std::move(directory)), write_(std::move(write)) {
-  if (!write_) write_ = [](int fd, const void* data, std::size_t size) {
-    return ::write(fd, data, size);
-  };
+  if (!write_)
+    write_ = [](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); };
 }
 
 DosDrive::~DosDrive() {
-  for (auto& [handle, file] : files_) abandon(file);
+  for (auto& [handle, file] : files_)
+    abandon(file);
 }
 
 std::optional<std::string> DosDrive::currentDirectory(char drive) {
-  if (drive != 'C') return std::nullopt;
+  if (drive != 'C')
+    return std::nullopt;
   return std::string();
 }
 
@@ -181,8 +192,10 @@ DosDrive::Located DosDrive::locate(std::string_view path) const {
   std::vector<std::string_view> components;
   for (std::size_t start = 3; start < path.size();) {
     std::size_t end = path.find('\\', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) components.push_back(path.substr(start, end - start));
+    if (end == std::string_view::npos)
+      end = path.size();
+    if (end > start)
+      components.push_back(path.substr(start, end - start));
     start = end + 1;
   }
   if (components.empty()) {
@@ -205,7 +218,8 @@ DosDrive::Located DosDrive::locate(std::string_view path) const {
 }
 
 OpenedFile DosDrive::openDevice(const std::string& dosName, bool writing) {
-  if (!equalIgnoringCase(devicePart(dosName), "NUL")) return {{}, 68};  // Device unavailable
+  if (!equalIgnoringCase(devicePart(dosName), "NUL"))
+    return {{}, 68};  // Device unavailable
   return add({-1, writing, {}, {}});
 }
 
@@ -217,12 +231,15 @@ OpenedFile DosDrive::add(OpenFile file) {
 
 OpenedFile DosDrive::openForReading(std::string_view path) {
   const Located located = locate(path);
-  if (located.error != 0) return {{}, located.error};
-  if (isDeviceName(located.dosName)) return openDevice(located.dosName, false);
+  if (located.error != 0)
+    return {{}, located.error};
+  if (isDeviceName(located.dosName))
+    return openDevice(located.dosName, false);
   const std::string hostPath = located.directory + "/" + located.name;
   // Non-blocking, so that a named pipe in the directory cannot hang the open.
   const int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {{}, errorOfOpeningForReading(errno)};
+  if (fd < 0)
+    return {{}, errorOfOpeningForReading(errno)};
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
@@ -233,22 +250,28 @@ OpenedFile DosDrive::openForReading(std::string_view path) {
 
 OpenedFile DosDrive::openForWriting(std::string_view path) {
   const Located located = locate(path);
-  if (located.error != 0) return {{}, located.error};
-  if (isDeviceName(located.dosName)) return openDevice(located.dosName, true);
+  if (located.error != 0)
+    return {{}, located.error};
+  if (isDeviceName(located.dosName))
+    return openDevice(located.dosName, true);
   std::string target = located.directory + "/" + located.name;
 
   // The refusals of an existing file come now, before anything is written.
   struct stat status {};
   const bool exists = ::stat(target.c_str(), &status) == 0;
-  if (!exists && errno != ENOENT) return {{}, errorOfOpeningForWriting(errno)};
+  if (!exists && errno != ENOENT)
+    return {{}, errorOfOpeningForWriting(errno)};
   if (exists) {
-    if (!S_ISREG(status.st_mode)) return {{}, 75};  // Path/File access error: a directory
+    if (!S_ISREG(status.st_mode))
+      return {{}, 75};  // Path/File access error: a directory
     const int check = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (check < 0) return {{}, errorOfOpeningForWriting(errno)};
+    if (check < 0)
+      return {{}, errorOfOpeningForWriting(errno)};
     ::close(check);
     // A link is saved through: the file it points at is the one replaced.
     std::unique_ptr<char, void (*)(void*)> real(::realpath(target.c_str(), nullptr), std::free);
-    if (real) target = real.get();
+    if (real)
+      target = real.get();
   }
 
   const auto [directory, targetName] = splitPath(target);
@@ -258,8 +281,10 @@ OpenedFile DosDrive::openForWriting(std::string_view path) {
     // New files get 0666 less the umask; a replaced file keeps its mode, set below.
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
                           exists ? 0600 : 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return {{}, errorOfOpeningForWriting(errno)};
+    if (fd < 0 && errno == EEXIST)
+      continue;
+    if (fd < 0)
+      return {{}, errorOfOpeningForWriting(errno)};
     if (exists && ::fchmod(fd, status.st_mode & 07777) != 0) {
       const int error = errno;
       ::close(fd);
@@ -280,24 +305,31 @@ bool DosDrive::isDevice(FileHandle handle) {
 
 Transfer DosDrive::read(FileHandle handle, std::span<std::uint8_t> bytes) {
   const OpenFile& file = files_.at(static_cast<std::uint32_t>(handle));
-  if (file.fd < 0) return {0, 0};  // NUL ends at once
+  if (file.fd < 0)
+    return {0, 0};  // NUL ends at once
   for (;;) {
     const ssize_t got = ::read(file.fd, bytes.data(), bytes.size());
-    if (got >= 0) return {static_cast<std::size_t>(got), 0};
-    if (errno == EINTR) continue;
+    if (got >= 0)
+      return {static_cast<std::size_t>(got), 0};
+    if (errno == EINTR)
+      continue;
     return {0, errno == EIO ? std::uint16_t{57} : std::uint16_t{75}};
   }
 }
 
 Transfer DosDrive::write(FileHandle handle, std::span<const std::uint8_t> bytes) {
   const OpenFile& file = files_.at(static_cast<std::uint32_t>(handle));
-  if (file.fd < 0) return {bytes.size(), 0};  // NUL swallows everything
+  if (file.fd < 0)
+    return {bytes.size(), 0};  // NUL swallows everything
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = write_(file.fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) return {done, errorOfWriting(errno)};
-    if (wrote == 0) break;  // a short write: the caller counts it as a full disk
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote < 0)
+      return {done, errorOfWriting(errno)};
+    if (wrote == 0)
+      break;  // a short write: the caller counts it as a full disk
     done += static_cast<std::size_t>(wrote);
   }
   return {done, 0};
@@ -307,15 +339,18 @@ std::uint16_t DosDrive::close(FileHandle handle) {
   auto found = files_.find(static_cast<std::uint32_t>(handle));
   OpenFile file = std::move(found->second);
   files_.erase(found);
-  if (file.fd < 0) return 0;
+  if (file.fd < 0)
+    return 0;
   if (!file.writing) {
     ::close(file.fd);
     return 0;
   }
   // The new bytes reach the disk before they take the old file's place.
   int error = 0;
-  if (::fsync(file.fd) != 0) error = errno;
-  if (::close(file.fd) != 0 && error == 0) error = errno;
+  if (::fsync(file.fd) != 0)
+    error = errno;
+  if (::close(file.fd) != 0 && error == 0)
+    error = errno;
   if (error == 0 && ::rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0) {
     error = errno;
   }
@@ -334,9 +369,11 @@ void DosDrive::discard(FileHandle handle) {
 }
 
 void DosDrive::abandon(OpenFile& file) {
-  if (file.fd < 0) return;
+  if (file.fd < 0)
+    return;
   ::close(file.fd);
-  if (file.writing) ::unlink(file.temporaryPath.c_str());
+  if (file.writing)
+    ::unlink(file.temporaryPath.c_str());
 }
 
 }  // namespace keldrav

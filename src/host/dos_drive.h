@@ -38,7 +38,7 @@ class DosDrive final : public FileServices {
 
  private:
   struct OpenFile {
-    int fd = -1;                // -1: the NUL device
+    int fd = -1;  // -1: the NUL device
     bool writing = false;
     std::string temporaryPath;  // writing a disk file: where the new bytes go first
     std::string targetPath;     // and the file they replace at the close

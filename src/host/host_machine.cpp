@@ -54,10 +54,10 @@ void HostMachine::writeStdout(std::uint8_t character) {
   std::fputc(character, stdoutConsole_ ? stderr : stdout);
 }
 
-void HostMachine::writePortByte(std::uint16_t /*port*/, std::uint8_t value) {
-  ++portBytes_;
+void HostMachine::writePortBytes(std::uint16_t /*port*/, std::span<const std::uint8_t> values) {
+  portBytes_ += values.size();
   if (port_ != nullptr)
-    port_->write(value);
+    port_->write(values);
 }
 
 FileServices& HostMachine::files() {

@@ -31,7 +31,7 @@ class HostMachine : public Machine {
   std::optional<std::uint8_t> readStdinByte() override;
   bool stdoutIsConsole() override { return stdoutConsole_; }
   void writeStdout(std::uint8_t character) override;
-  void writePortByte(std::uint16_t port, std::uint8_t value) override;
+  void writePortBytes(std::uint16_t port, std::span<const std::uint8_t> values) override;
   FileServices& files() override;
 
  private:

@@ -14,9 +14,11 @@ bool isEnter(SDL_Scancode scancode) {
 
 // The layout's keycode of a printable key is its unshifted character.
 bool isKeysOwnCharacter(const std::vector<char32_t>& characters, SDL_Keycode layoutKey) {
-  if (characters.size() != 1) return false;
+  if (characters.size() != 1)
+    return false;
   char32_t character = characters.front();
-  if (character >= U'A' && character <= U'Z') character += U'a' - U'A';
+  if (character >= U'A' && character <= U'Z')
+    character += U'a' - U'A';
   return static_cast<SDL_Keycode>(character) == layoutKey;
 }
 
@@ -27,7 +29,8 @@ WindowKey KeyEvents::take(const SDL_Event& event, std::vector<KeyPress>& presses
     takeText(event.text.text, presses);
     return WindowKey::None;
   }
-  if (event.type != SDL_KEYDOWN) return WindowKey::None;
+  if (event.type != SDL_KEYDOWN)
+    return WindowKey::None;
   settle(presses);
   const SDL_Keysym& key = event.key.keysym;
   const bool first = event.key.repeat == 0;
@@ -43,16 +46,20 @@ WindowKey KeyEvents::take(const SDL_Event& event, std::vector<KeyPress>& presses
     AwaitingText awaiting;
     awaiting.scan = pcScanCode(key.scancode);
     awaiting.layoutKey = key.sym;
-    if ((key.mod & KMOD_RALT) != 0) awaiting.altPress = pcKeyPress(key);
+    if ((key.mod & KMOD_RALT) != 0)
+      awaiting.altPress = pcKeyPress(key);
     awaiting_ = awaiting;
     return WindowKey::None;
   }
-  if (auto press = pcKeyPress(key)) presses.push_back(*press);
+  if (auto press = pcKeyPress(key))
+    presses.push_back(*press);
   answered_ = true;
   return WindowKey::None;
 }
 
-void KeyEvents::endOfEvents(std::vector<KeyPress>& presses) { settle(presses); }
+void KeyEvents::endOfEvents(std::vector<KeyPress>& presses) {
+  settle(presses);
+}
 
 // The right Alt is AltGr on many layouts: the text it makes is the key's AltGr character,
 // unless it is the key's own character, which makes it a plain Alt key.
@@ -82,7 +89,8 @@ void KeyEvents::takeText(const char* text, std::vector<KeyPress>& presses) {
 
 // A printable key that made no text: a dead key, which gives nothing, or an Alt key.
 void KeyEvents::settle(std::vector<KeyPress>& presses) {
-  if (awaiting_ && awaiting_->altPress) presses.push_back(*awaiting_->altPress);
+  if (awaiting_ && awaiting_->altPress)
+    presses.push_back(*awaiting_->altPress);
   awaiting_.reset();
   answered_ = false;
 }

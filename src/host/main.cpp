@@ -8,6 +8,7 @@
 
 #include "app/program_flow.h"
 #include "console/video_memory.h"
+#include "host/dos_drive.h"
 #include "host/host_machine.h"
 #include "host/key_script.h"
 #include "host/options.h"
@@ -57,7 +58,9 @@ int runHost(const Options& options) {
     return fail(kDeviceError, *problem);
   std::unique_ptr<PortOutput> port = std::move(std::get<std::unique_ptr<PortOutput>>(opened));
 
+  DosDrive drive(options.driveDir);
   HostMachine host(stdinConsole, stdoutConsole, port.get());
+  host.useFiles(drive);
   installMachine(host);
   resetVideoState();
 

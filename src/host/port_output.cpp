@@ -23,6 +23,19 @@ void PortOutput::write(std::uint8_t value) {
   ++written_;
 }
 
+void PortOutput::write(std::span<const std::uint8_t> values) {
+  if (pacer_) {
+    // Paced bytes go out one by one, each no earlier than its due time.
+    for (std::uint8_t value : values)
+      write(value);
+    return;
+  }
+  for (const auto& sink : sinks_) {
+    sink->write(values);
+  }
+  written_ += values.size();
+}
+
 namespace {
 
 // A sink that started (or none was asked for), or the start-up error line.

@@ -25,6 +25,7 @@ class PortOutput final : public PortSink {
   PortOutput(std::vector<std::unique_ptr<PortSink>> sinks, std::unique_ptr<PortPacer> pacer);
 
   void write(std::uint8_t value) override;
+  void write(std::span<const std::uint8_t> values) override;
 
   // Bytes written since the start: a key check compares it with its last look to tell
   // whether anything went to the port in between.

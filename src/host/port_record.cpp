@@ -150,6 +150,11 @@ void PortRecord::write(std::uint8_t value) {
   }
 }
 
+void PortRecord::write(std::span<const std::uint8_t> values) {
+  for (std::uint8_t value : values)
+    PortRecord::write(value);
+}
+
 void PortRecord::checkClock() {
   untilClock_ = clockEvery_;
   if (clock_->now() - lastFlush_ >= kFlushEvery) {

@@ -42,6 +42,7 @@ class PortRecord final : public PortSink {
   PortRecord& operator=(const PortRecord&) = delete;
 
   void write(std::uint8_t value) override;
+  void write(std::span<const std::uint8_t> values) override;
 
   // Sends the buffered bytes to the file and brings the WAV sizes up to date, so a run that
   // is killed leaves a readable file. Also done when the buffer fills and once a second.

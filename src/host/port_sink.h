@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace keldrav {
 
@@ -9,6 +10,12 @@ class PortSink {
  public:
   virtual ~PortSink() = default;
   virtual void write(std::uint8_t value) = 0;
+  // A run of bytes, as the player hands over a pass; sinks that can take a block at once
+  // do so, the others take it a byte at a time.
+  virtual void write(std::span<const std::uint8_t> values) {
+    for (std::uint8_t value : values)
+      write(value);
+  }
 };
 
 }  // namespace keldrav

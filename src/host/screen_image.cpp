@@ -41,12 +41,14 @@ constexpr int kCellLines = 8;
 
 void renderGraphics(const VideoState& state, ScreenImage& image) {
   std::array<Rgb, 4> colours{};
-  for (std::uint8_t value = 0; value < 4; ++value) colours[value] = graphicsColour(state, value);
+  for (std::uint8_t value = 0; value < 4; ++value)
+    colours[value] = graphicsColour(state, value);
   for (int y = 0; y < VideoState::kHeight; ++y) {
     for (int x = 0; x < VideoState::kWidth; ++x) {
       const Rgb colour = colours[state.visiblePixel(x, y) & 3];
       for (int dy = 0; dy < 2; ++dy) {
-        for (int dx = 0; dx < 2; ++dx) image.set(2 * x + dx, 2 * y + dy, colour);
+        for (int dx = 0; dx < 2; ++dx)
+          image.set(2 * x + dx, 2 * y + dy, colour);
       }
     }
   }
@@ -83,7 +85,8 @@ void renderText(const VideoState& state, bool blinkVisible, ScreenImage& image) 
 // The hardware cursor: scan lines 7 to 7 of the cell in overwrite mode, 4 to 7 in insert
 // mode, in the cell's foreground colour.
 void renderTextCursor(const VideoState& state, ScreenImage& image) {
-  if (!state.cursorMarkShown || state.cursorColumn > VideoState::kTextColumns) return;
+  if (!state.cursorMarkShown || state.cursorColumn > VideoState::kTextColumns)
+    return;
   const TextCell& cell = state.cell(state.cursorRow, state.cursorColumn);
   const Rgb foreground = cgaColour(cell.attribute & 0x0F);
   const int firstLine = state.cursorMarkInsert ? 4 : 7;
@@ -94,10 +97,13 @@ void renderTextCursor(const VideoState& state, ScreenImage& image) {
 
 }  // namespace
 
-Rgb cgaColour(int index) { return kCgaColours[index & 0x0F]; }
+Rgb cgaColour(int index) {
+  return kCgaColours[index & 0x0F];
+}
 
 Rgb graphicsColour(const VideoState& state, std::uint8_t pixelValue) {
-  if (pixelValue == 0) return cgaColour(state.background);
+  if (pixelValue == 0)
+    return cgaColour(state.background);
   const int base = kPaletteColours[state.palette & 1][(pixelValue & 3) - 1];
   return cgaColour(state.bright ? base + 8 : base);
 }

@@ -33,7 +33,8 @@ Rgb borderColour(const VideoState& state);
 struct ScreenImage {
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 400;
-  std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(kWidth * kHeight * 3);  // rows top first
+  std::vector<std::uint8_t> rgb =
+      std::vector<std::uint8_t>(kWidth * kHeight * 3);  // rows top first
 
   Rgb at(int x, int y) const;
   void set(int x, int y, Rgb colour);

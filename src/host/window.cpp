@@ -42,30 +42,65 @@ struct SdlDeleter {
   void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
 
-// The video subsystem for as long as the window lives.
+constexpr const char* kWhatToDo = "; run keldrav in a desktop session, or with --video=none";
+
+std::string sdlProblem(const std::string& what) {
+  return what + " (" + SDL_GetError() + ")" + kWhatToDo;
+}
+
+// With no display SDL falls back on drivers that show nothing; they count only when asked for
+// by name in SDL_VIDEODRIVER.
+bool showsNothing(const char* driver) {
+  const std::string name = driver != nullptr ? driver : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return (name == "offscreen" || name == "dummy") && (asked == nullptr || name != asked);
+}
+
+bool isSet(const char* variable) {
+  const char* value = SDL_getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// A desktop names its display in the environment; without one SDL is not even started, so
+// that its display probes write nothing on stderr.
+bool displayNamed() {
+  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("SDL_VIDEODRIVER");
+}
+
+// The video subsystem of a real display, for as long as the window lives.
 class SdlVideo {
  public:
-  SdlVideo() : started_(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+  SdlVideo() : started_(displayNamed() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
   ~SdlVideo() {
-    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (started_)
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
-  bool started() const { return started_; }
+
+  bool start(std::string& problem) const {
+    if (!displayNamed()) {
+      problem = std::string("cannot open a window: no display (DISPLAY is not set)") + kWhatToDo;
+    } else if (!started_) {
+      problem = sdlProblem("cannot open a window");
+    } else if (showsNothing(SDL_GetCurrentVideoDriver())) {
+      problem = std::string("cannot open a window: no display answers at DISPLAY=") +
+                (isSet("DISPLAY") ? SDL_getenv("DISPLAY") : "") + kWhatToDo;
+    } else {
+      return true;
+    }
+    return false;
+  }
 
  private:
   bool started_;
 };
 
-std::string sdlProblem(const std::string& what) {
-  return what + " (" + SDL_GetError() +
-         "); run keldrav in a desktop session, or headless with --video=none";
-}
-
 // The largest scale not above the asked one at which the window fits on the display.
 int fittingScale(int scale) {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::max(scale, 1);
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    return std::max(scale, 1);
   while (scale > 1 && ((kPictureUnitsWide + 2 * kBorderUnitsWide) * scale > usable.w ||
                        (kPictureUnitsHigh + 2 * kBorderUnitsHigh) * scale > usable.h)) {
     --scale;
@@ -84,12 +119,20 @@ SDL_Rect pictureRect(int outputWidth, int outputHeight) {
   return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }
 
+bool hasBlinkingText(const VideoState& state) {
+  if (state.mode != ScreenMode::Text)
+    return false;
+  return std::any_of(state.cells.begin(), state.cells.end(),
+                     [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
+}
+
 // The file for PrtSc: keldrav-N.png in the current directory, N the first number not taken.
 std::string screenFileName() {
   for (int number = 1;; ++number) {
     std::string name = "keldrav-" + std::to_string(number) + ".png";
     std::error_code error;
-    if (!std::filesystem::exists(name, error)) return name;
+    if (!std::filesystem::exists(name, error))
+      return name;
   }
 }
 
@@ -98,10 +141,11 @@ class Window {
   bool open(const Options& options, std::string& problem);
   // Takes the waiting events: keys to the keyboard, the window's own keys, closing.
   void takeEvents(WindowKeyboard& keyboard);
+  // Shows the video memory when it, the blink phase it uses, or the window has changed.
   void drawFrame();
   void ringBells(int bells);
-  // Milliseconds between frames; when presenting waits for the display's refresh, half of
-  // it, so that every refresh gets its frame.
+  // Milliseconds from one frame to the next: a little less than the display's refresh, so
+  // that a present that waits for the refresh gets every one.
   Uint64 frameWait() const { return frameWait_; }
 
  private:
@@ -113,17 +157,20 @@ class Window {
   std::unique_ptr<SDL_Texture, SdlDeleter> texture_;
   std::unique_ptr<BellSound> bell_;
   KeyEvents keyEvents_;
-  Uint64 frameWait_ = 16;
+  Uint64 frameWait_ = 14;
   std::uint64_t shownChanges_ = 0;
-  bool shownBlink_ = true;
   bool shownOnce_ = false;
+  bool shownBlink_ = true;
+  bool shownBlinks_ = false;  // the picture shown has blinking characters
+  bool windowChanged_ = true;
   Rgb border_{};
 };
 
 bool Window::open(const Options& options, std::string& problem) {
   const int scale = fittingScale(options.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (options.fullscreen)
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  (kPictureUnitsWide + 2 * kBorderUnitsWide) * scale,
                                  (kPictureUnitsHigh + 2 * kBorderUnitsHigh) * scale, flags));
@@ -131,9 +178,10 @@ bool Window::open(const Options& options, std::string& problem) {
     problem = sdlProblem("cannot open a window");
     return false;
   }
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  renderer_.reset(
+      SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!renderer_)
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) {
     problem = sdlProblem("cannot draw in the window");
     return false;
@@ -148,14 +196,10 @@ bool Window::open(const Options& options, std::string& problem) {
   SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
 
   SDL_DisplayMode mode{};
-  const int refresh =
-      SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0
-          ? mode.refresh_rate
-          : 60;
-  SDL_RendererInfo info{};
-  const bool vsync = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
-                     (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  frameWait_ = static_cast<Uint64>(1000 / refresh / (vsync ? 2 : 1));
+  const int refresh = SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0
+                          ? mode.refresh_rate
+                          : 60;
+  frameWait_ = static_cast<Uint64>(std::max(1, 1000 / refresh - 2));
 
   bell_ = std::make_unique<BellSound>(window_.get());
   SDL_StartTextInput();
@@ -171,29 +215,41 @@ void Window::takeEvents(WindowKeyboard& keyboard) {
       SDL_HideWindow(window_.get());
       continue;
     }
+    if (event.type == SDL_WINDOWEVENT)
+      windowChanged_ = true;
     switch (keyEvents_.take(event, presses)) {
-      case WindowKey::ToggleFullscreen: toggleFullscreen(); break;
-      case WindowKey::SaveScreen: saveScreen(); break;
-      case WindowKey::None: break;
+      case WindowKey::ToggleFullscreen:
+        toggleFullscreen();
+        break;
+      case WindowKey::SaveScreen:
+        saveScreen();
+        break;
+      case WindowKey::None:
+        break;
     }
   }
   keyEvents_.endOfEvents(presses);
-  for (const KeyPress& press : presses) keyboard.press(press);
+  for (const KeyPress& press : presses)
+    keyboard.press(press);
 }
 
-// The picture is drawn again only when the video memory or the blink phase has changed.
 void Window::drawFrame() {
   const bool blinkVisible = (SDL_GetTicks64() / kBlinkMilliseconds) % 2 == 0;
-  const std::uint64_t changes = videoChanges();
-  if (!shownOnce_ || changes != shownChanges_ || blinkVisible != shownBlink_) {
+  if (!shownOnce_ || videoChanges() != shownChanges_ ||
+      (shownBlinks_ && blinkVisible != shownBlink_)) {
     const VideoState state = copyVideoState();
     const ScreenImage image = renderScreen(state, blinkVisible);
     SDL_UpdateTexture(texture_.get(), nullptr, image.rgb.data(), ScreenImage::kWidth * 3);
     border_ = borderColour(state);
     shownChanges_ = state.changes;
-    shownBlink_ = blinkVisible;
     shownOnce_ = true;
+    shownBlink_ = blinkVisible;
+    shownBlinks_ = hasBlinkingText(state);
+    windowChanged_ = true;
   }
+  if (!windowChanged_)
+    return;
+  windowChanged_ = false;
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
@@ -205,12 +261,12 @@ void Window::drawFrame() {
 }
 
 void Window::ringBells(int bells) {
-  if (bells > 0) bell_->ring();
+  if (bells > 0)
+    bell_->ring();
 }
 
 void Window::toggleFullscreen() {
-  const bool fullscreen =
-      (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
@@ -237,7 +293,8 @@ class ProgramThread {
           SDL_PushEvent(&wake);
         }) {}
   ~ProgramThread() {
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable())
+      thread_.join();
   }
   ProgramThread(const ProgramThread&) = delete;
   ProgramThread& operator=(const ProgramThread&) = delete;
@@ -246,7 +303,8 @@ class ProgramThread {
   // Waits for the end and gives the status, or passes on what the program threw.
   int join() {
     thread_.join();
-    if (failure_) std::rethrow_exception(failure_);
+    if (failure_)
+      std::rethrow_exception(failure_);
     return status_;
   }
 
@@ -263,12 +321,11 @@ std::optional<int> runInWindow(const Options& options,
                                const std::function<int(KeySource&)>& program,
                                std::string& startError) {
   SdlVideo video;
-  if (!video.started()) {
-    startError = sdlProblem("cannot open a window");
+  if (!video.start(startError))
     return std::nullopt;
-  }
   Window window;
-  if (!window.open(options, startError)) return std::nullopt;
+  if (!window.open(options, startError))
+    return std::nullopt;
 
   WindowKeyboard keyboard;
   ProgramThread programThread(program, keyboard);

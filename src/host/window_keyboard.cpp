@@ -23,13 +23,15 @@ KeyState WindowKeyboard::checkKey(bool quiet) {
   } else {
     quietEmptyChecks_ = 0;
   }
-  if (closed_) return KeyState::Shutdown;
+  if (closed_)
+    return KeyState::Shutdown;
   return keys_.empty() ? KeyState::Empty : KeyState::Waiting;
 }
 
 KeyPress WindowKeyboard::takeKey() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (keys_.empty()) return {};
+  if (keys_.empty())
+    return {};
   const KeyPress key = keys_.front();
   keys_.pop_front();
   return key;
@@ -40,7 +42,9 @@ void WindowKeyboard::discardKeys() {
   keys_.clear();
 }
 
-void WindowKeyboard::bell() { ++bells_; }
+void WindowKeyboard::bell() {
+  ++bells_;
+}
 
 void WindowKeyboard::press(KeyPress key) {
   {
@@ -60,6 +64,8 @@ void WindowKeyboard::close() {
   changed_.notify_all();
 }
 
-int WindowKeyboard::takeBells() { return bells_.exchange(0); }
+int WindowKeyboard::takeBells() {
+  return bells_.exchange(0);
+}
 
 }  // namespace keldrav

@@ -1,6 +1,7 @@
 // The port player's notice and passes.
 #include "playback/port_player.h"
 
+#include <array>
 #include <string>
 
 #include "app/float_environment.h"
@@ -10,11 +11,33 @@
 
 namespace keldrav {
 
-std::uint8_t portByte(float sample) {
-  return static_cast<std::uint8_t>(toInt16(sample, Step::PortByte) & 0xFF);
+std::optional<std::uint8_t> portByte(float sample) {
+  const std::optional<std::int16_t> rounded = roundToInt16(sample);
+  if (!rounded)
+    return std::nullopt;
+  return static_cast<std::uint8_t>(*rounded & 0xFF);
 }
 
 namespace {
+
+constexpr std::size_t kPassLength = SampleBuffer::kLastPlayed - SampleBuffer::kFirstPlayed + 1;
+
+// The bytes of one pass, up to the first sample that does not fit a 16-bit integer.
+struct PassBytes {
+  std::array<std::uint8_t, kPassLength> bytes{};
+  std::size_t fitting = 0;
+};
+
+PassBytes passBytes(const SampleBuffer& buffer) {
+  PassBytes pass;
+  for (int index = SampleBuffer::kFirstPlayed; index <= SampleBuffer::kLastPlayed; ++index) {
+    const std::optional<std::uint8_t> byte = portByte(buffer[index]);
+    if (!byte)
+      break;
+    pass.bytes[pass.fitting++] = *byte;
+  }
+  return pass;
+}
 
 void showNotice() {
   setColors(11, 10, 10);
@@ -27,19 +50,19 @@ void showNotice() {
   printText("presionar <esc> para terminar.", true);
 }
 
-void playPass(const SampleBuffer& buffer, Machine& port) {
-  for (int index = SampleBuffer::kFirstPlayed; index <= SampleBuffer::kLastPlayed; ++index) {
-    port.writePortByte(kPrinterDataPort, portByte(buffer[index]));
-  }
-}
-
 }  // namespace
 
 void playSignal(SampleBuffer& buffer) {
   showNotice();
+  // Nothing changes the samples while the player runs, so every pass sends the same bytes:
+  // they are converted once and handed to the port a pass at a time. A sample that does not
+  // fit ends the first pass, after the bytes of the samples before it.
+  const PassBytes pass = passBytes(buffer);
   Machine& port = machine();
   do {
-    playPass(buffer, port);
+    port.writePortBytes(kPrinterDataPort, std::span(pass.bytes.data(), pass.fitting));
+    if (pass.fitting < kPassLength)
+      fatalError(6, Step::PortByte);
   } while (pollKey() != "\x1B");
 }
 

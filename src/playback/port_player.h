@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "signal/sample_buffer.h"
 
@@ -10,8 +11,9 @@ namespace keldrav {
 
 inline constexpr std::uint16_t kPrinterDataPort = 888;  // LPT1's data register, 0x378
 
-// The byte a sample sends: rounded to a 16-bit integer (error 6 outside), its low 8 bits.
-std::uint8_t portByte(float sample);
+// The byte a sample sends: rounded to a 16-bit integer, its low 8 bits; nothing for a sample
+// outside the 16-bit range, which ends the play with error 6.
+std::optional<std::uint8_t> portByte(float sample);
 
 void playSignal(SampleBuffer& buffer);
 

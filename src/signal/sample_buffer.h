@@ -13,8 +13,9 @@ class SampleBuffer {
   static constexpr int kLastPlayed = 319;
 
   static constexpr bool holds(int index) { return index >= 0 && index < kSize; }
-  float operator[](int index) const { return samples_.at(index); }
-  float& operator[](int index) { return samples_.at(index); }
+  // Only indices the buffer holds; the pen tests holds() before it stores.
+  float operator[](int index) const { return samples_[index]; }
+  float& operator[](int index) { return samples_[index]; }
 
  private:
   std::array<float, kSize> samples_{};  // all 0 at start, never cleared

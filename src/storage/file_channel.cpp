@@ -1,7 +1,6 @@
 // The file channel and the channels that are open.
 #include "storage/file_channel.h"
 
-#include <algorithm>
 #include <cassert>
 #include <span>
 #include <utility>
@@ -28,7 +27,8 @@ struct ChannelSteps {
 };
 
 ChannelSteps stepsOf(FileMode mode) {
-  if (mode == FileMode::Writing) return {Step::SaveOpen, Step::SaveWrite, Step::SaveClose};
+  if (mode == FileMode::Writing)
+    return {Step::SaveOpen, Step::SaveWrite, Step::SaveClose};
   return {Step::LoadOpen, Step::LoadRead, Step::LoadClose};
 }
 
@@ -41,7 +41,8 @@ FileChannel::FileChannel(int number, FileMode mode, FileHandle handle, std::stri
 }
 
 FileChannel::~FileChannel() {
-  if (open_) release();
+  if (open_)
+    release();
 }
 
 void FileChannel::release() {
@@ -63,17 +64,21 @@ void FileChannel::fail(std::uint16_t code, Step step) {
 
 void FileChannel::writeByte(std::uint8_t byte) {
   assert(open_ && mode_ == FileMode::Writing);
-  if (position_ == capacity()) flush(stepsOf(mode_).transfer);
+  if (position_ == capacity())
+    flush(stepsOf(mode_).transfer);
   buffer_[position_++] = byte;
-  if (isDevice_) flush(stepsOf(mode_).transfer);
+  if (isDevice_)
+    flush(stepsOf(mode_).transfer);
 }
 
 void FileChannel::flush(Step step) {
-  if (position_ == 0) return;
+  if (position_ == 0)
+    return;
   const Transfer written =
       machine().files().write(handle_, std::span<const std::uint8_t>(buffer_.data(), position_));
   if (written.error != 0 || written.count < position_) {
-    if (isDevice_) fail(kDeviceError, step);
+    if (isDevice_)
+      fail(kDeviceError, step);
     fail(written.error != 0 ? written.error : kDiskFull, step);
   }
   position_ = 0;
@@ -81,11 +86,13 @@ void FileChannel::flush(Step step) {
 
 std::optional<std::uint8_t> FileChannel::readByte() {
   assert(open_ && mode_ == FileMode::Reading);
-  if (atEnd_) return std::nullopt;
+  if (atEnd_)
+    return std::nullopt;
   if (position_ == count_) {
     const Transfer got =
         machine().files().read(handle_, std::span<std::uint8_t>(buffer_.data(), capacity()));
-    if (got.error != 0) fail(isDevice_ ? kDeviceError : got.error, stepsOf(mode_).transfer);
+    if (got.error != 0)
+      fail(isDevice_ ? kDeviceError : got.error, stepsOf(mode_).transfer);
     position_ = 0;
     count_ = got.count;
     if (count_ == 0) {
@@ -109,11 +116,13 @@ void FileChannel::giveBack() {
 void FileChannel::close() {
   assert(open_);
   const Step step = stepsOf(mode_).close;
-  if (mode_ == FileMode::Writing) flush(step);
+  if (mode_ == FileMode::Writing)
+    flush(step);
   open_ = false;
   std::erase(openChannels, this);
   const std::uint16_t error = machine().files().close(handle_);
-  if (error != 0) fatalError(isDevice_ ? kDeviceError : error, step);
+  if (error != 0)
+    fatalError(isDevice_ ? kDeviceError : error, step);
 }
 
 std::unique_ptr<FileChannel> openFile(std::string_view name, FileMode mode, int number) {
@@ -122,13 +131,15 @@ std::unique_ptr<FileChannel> openFile(std::string_view name, FileMode mode, int 
   FileServices& files = machine().files();
   const OpenedFile opened =
       mode == FileMode::Writing ? files.openForWriting(path) : files.openForReading(path);
-  if (opened.error != 0) fatalError(opened.error, step);
+  if (opened.error != 0)
+    fatalError(opened.error, step);
   const bool isDevice = files.isDevice(opened.handle);
   return std::make_unique<FileChannel>(number, mode, opened.handle, std::move(path), isDevice);
 }
 
 void closeAllFiles() {
-  while (!openChannels.empty()) openChannels.front()->close();
+  while (!openChannels.empty())
+    openChannels.front()->close();
 }
 
 }  // namespace keldrav

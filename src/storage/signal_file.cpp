@@ -17,15 +17,18 @@ constexpr std::uint8_t kLineFeed = 0x0A;
 // After a carriage return that ends an item: a line feed right behind it belongs to it.
 void takeLineFeed(ByteSource& in) {
   const std::optional<std::uint8_t> next = in.readByte();
-  if (next && *next != kLineFeed) in.giveBack();
+  if (next && *next != kLineFeed)
+    in.giveBack();
 }
 
 // After a blank that ends an item: further blanks, then a comma or a carriage return (with
 // its line feed) closes the item; any other byte begins the next one.
 void finishAfterBlank(ByteSource& in) {
   std::optional<std::uint8_t> next = in.readByte();
-  while (next == kBlank) next = in.readByte();
-  if (!next || *next == kComma) return;
+  while (next == kBlank)
+    next = in.readByte();
+  if (!next || *next == kComma)
+    return;
   if (*next == kCarriageReturn) {
     takeLineFeed(in);
     return;
@@ -37,15 +40,18 @@ void finishAfterBlank(ByteSource& in) {
 
 void writeSignalFile(ByteSink& out, const SampleBuffer& buffer) {
   for (int index = SampleBuffer::kFirstPlayed; index <= SampleBuffer::kLastPlayed; ++index) {
-    for (char c : formatNumber(buffer[index])) out.writeByte(static_cast<std::uint8_t>(c));
+    for (char c : formatNumber(buffer[index]))
+      out.writeByte(static_cast<std::uint8_t>(c));
     out.writeByte(kComma);
   }
 }
 
 void readNumberItem(ByteSource& in, NumberParser& parser) {
   std::optional<std::uint8_t> byte = in.readByte();
-  while (byte == kBlank) byte = in.readByte();
-  if (!byte) fatalError(62, Step::LoadRead);
+  while (byte == kBlank)
+    byte = in.readByte();
+  if (!byte)
+    fatalError(62, Step::LoadRead);
   bool afterLineFeed = false;  // a carriage return right after line feeds is dropped
   for (; byte; byte = in.readByte()) {
     switch (*byte) {

@@ -9,7 +9,9 @@
 namespace keldrav {
 namespace {
 
-bool isBlank(const Glyph& shape) { return shape == Glyph{}; }
+bool isBlank(const Glyph& shape) {
+  return shape == Glyph{};
+}
 
 TEST(FontTest, LettersHaveTheirOwnShapes) {
   EXPECT_FALSE(isBlank(glyph('A')));
@@ -26,7 +28,8 @@ TEST(FontTest, EveryCodeHasAShapeOfItsOwn) {
     const Glyph& shape = glyph(static_cast<std::uint8_t>(code));
     const bool blankCode = code == 0 || code == 32 || code == 255;
     EXPECT_EQ(isBlank(shape), blankCode) << "code " << code;
-    if (!blankCode) codesOfShape[shape].push_back(code);
+    if (!blankCode)
+      codesOfShape[shape].push_back(code);
   }
   for (const auto& [shape, codes] : codesOfShape) {
     EXPECT_EQ(codes.size(), 1u) << "codes " << codes.front() << " and " << codes.back()
@@ -55,7 +58,8 @@ TEST(FontTest, BlockAndLineShapesAreExact) {
       {207, {0x18, 0x18, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00}},  // up single, across double
       {240, {0x00, 0xFC, 0x00, 0xFC, 0x00, 0xFC, 0x00, 0x00}},  // identical to
   };
-  for (const Case& c : cases) EXPECT_EQ(glyph(c.code), c.shape) << "code " << int{c.code};
+  for (const Case& c : cases)
+    EXPECT_EQ(glyph(c.code), c.shape) << "code " << int{c.code};
 }
 
 // The font shows these triangles only as arrows; their own shapes are wide at the base.

@@ -30,13 +30,15 @@ struct ReadBack {
 
 ReadBack readThrough(DosDrive& drive, std::string_view path) {
   const OpenedFile opened = drive.openForReading(path);
-  if (opened.error != 0) return {{}, opened.error};
+  if (opened.error != 0)
+    return {{}, opened.error};
   ReadBack result;
   std::array<std::uint8_t, 7> chunk{};
   for (;;) {
     const Transfer got = drive.read(opened.handle, chunk);
     EXPECT_EQ(got.error, 0);
-    if (got.count == 0) break;
+    if (got.count == 0)
+      break;
     result.bytes.append(reinterpret_cast<const char*>(chunk.data()), got.count);
   }
   EXPECT_EQ(drive.close(opened.handle), 0);
@@ -45,7 +47,8 @@ ReadBack readThrough(DosDrive& drive, std::string_view path) {
 
 std::uint16_t saveThrough(DosDrive& drive, std::string_view path, const std::string& bytes) {
   const OpenedFile opened = drive.openForWriting(path);
-  if (opened.error != 0) return opened.error;
+  if (opened.error != 0)
+    return opened.error;
   const Transfer wrote = drive.write(opened.handle, bytesOf(bytes));
   if (wrote.error != 0 || wrote.count != bytes.size()) {
     drive.discard(opened.handle);
@@ -63,12 +66,19 @@ TEST(DosDriveTest, FindsEntriesIgnoringCaseAndMakesNewOnesInUpperCase) {
   c.put("A.TXT", "upper a");
   c.put("b.txt", "lower b");
   c.put("B.txt", "mixed b");
-  c.put("se\xC3\xB1" "al.txt", "utf-8");
+  c.put(
+      "se\xC3\xB1"
+      "al.txt",
+      "utf-8");
   EXPECT_EQ(readThrough(*c.drive, "C:\\SIGNAL.TXT").bytes, "lower");
   EXPECT_EQ(readThrough(*c.drive, "C:\\DATA\\SUB\\FILE.TXT").bytes, "deep");
   EXPECT_EQ(readThrough(*c.drive, "C:\\A.TXT").bytes, "upper a");  // the exact spelling first
   EXPECT_EQ(readThrough(*c.drive, "C:\\B.TXT").bytes, "mixed b");  // else the first by bytes
-  EXPECT_EQ(readThrough(*c.drive, "C:\\SE\xA4" "AL.TXT").bytes, "utf-8");
+  EXPECT_EQ(readThrough(*c.drive,
+                        "C:\\SE\xA4"
+                        "AL.TXT")
+                .bytes,
+            "utf-8");
 
   EXPECT_EQ(saveThrough(*c.drive, "C:\\SIGNAL.TXT", "new"), 0);
   EXPECT_EQ(c.get("signal.txt"), "new");
@@ -77,8 +87,9 @@ TEST(DosDriveTest, FindsEntriesIgnoringCaseAndMakesNewOnesInUpperCase) {
   EXPECT_EQ(saveThrough(*c.drive, "C:\\\x80\x81.TXT", "code page"), 0);
   EXPECT_EQ(c.get("\xC3\x87\xC3\xBC.TXT"), "code page");
   EXPECT_EQ(c.entries(), (std::vector<std::string>{"A.TXT", "B.txt", "Data", "a.txt", "b.txt",
-                                                   "se\xC3\xB1" "al.txt", "signal.txt",
-                                                   "\xC3\x87\xC3\xBC.TXT"}));
+                                                   "se\xC3\xB1"
+                                                   "al.txt",
+                                                   "signal.txt", "\xC3\x87\xC3\xBC.TXT"}));
 }
 
 TEST(DosDriveTest, NulSwallowsWritesAndEndsReadsAndOtherDevicesAreUnavailable) {
@@ -95,8 +106,8 @@ TEST(DosDriveTest, NulSwallowsWritesAndEndsReadsAndOtherDevicesAreUnavailable) {
     EXPECT_EQ(read.error, 0);
     EXPECT_EQ(read.bytes, "");
   }
-  for (const char* path : {"C:\\CON", "C:\\PRN", "C:\\AUX.TXT", "C:\\COM1", "C:\\COM4",
-                           "C:\\LPT1", "C:\\LPT3", "C:\\CLOCK$", "C:\\DIR\\lpt2.x", "D:\\X"}) {
+  for (const char* path : {"C:\\CON", "C:\\PRN", "C:\\AUX.TXT", "C:\\COM1", "C:\\COM4", "C:\\LPT1",
+                           "C:\\LPT3", "C:\\CLOCK$", "C:\\DIR\\lpt2.x", "D:\\X"}) {
     EXPECT_EQ(c.drive->openForWriting(path).error, 68) << path;
     EXPECT_EQ(c.drive->openForReading(path).error, 68) << path;
   }
@@ -109,10 +120,12 @@ TEST(DosDriveTest, NulSwallowsWritesAndEndsReadsAndOtherDevicesAreUnavailable) {
 
 // Root ignores file permissions; there the check runs in a child process as user nobody.
 int withoutPrivileges(const std::function<int()>& check) {
-  if (::geteuid() != 0) return check();
+  if (::geteuid() != 0)
+    return check();
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+      ::_exit(255);
     ::_exit(check());
   }
   int status = 0;
@@ -141,22 +154,29 @@ TEST(DosDriveTest, RefusalsAtOpeningHaveTheirErrorNumbers) {
     int error;
   };
   const Case cases[] = {
-      {true, "C:\\READONLY.TXT", 75},  {true, "C:\\DIR", 75},
-      {true, "C:\\", 75},              {true, "C:\\NODIR\\X.TXT", 76},
-      {true, "C:\\FILE.TXT\\X", 76},   {true, "C:\\NODIR\\NUL", 76},
+      {true, "C:\\READONLY.TXT", 75},
+      {true, "C:\\DIR", 75},
+      {true, "C:\\", 75},
+      {true, "C:\\NODIR\\X.TXT", 76},
+      {true, "C:\\FILE.TXT\\X", 76},
+      {true, "C:\\NODIR\\NUL", 76},
       {true, "C:\\LOCKED\\NEW.TXT", 75},
       // Replacing a file needs its directory writable too.
       {true, "C:\\LOCKED\\OPEN.TXT", 75},
-      {false, "C:\\SECRET.TXT", 75},   {false, "C:\\DIR", 75},
-      {false, "C:\\MISSING.TXT", 53},  {false, "C:\\NODIR\\X.TXT", 76},
-      {false, "C:\\FILE.TXT\\X", 76},  {false, "C:\\READONLY.TXT", 0},
+      {false, "C:\\SECRET.TXT", 75},
+      {false, "C:\\DIR", 75},
+      {false, "C:\\MISSING.TXT", 53},
+      {false, "C:\\NODIR\\X.TXT", 76},
+      {false, "C:\\FILE.TXT\\X", 76},
+      {false, "C:\\READONLY.TXT", 0},
       {true, "C:\\FILE.TXT", 0},
   };
   for (const Case& test : cases) {
     const int error = withoutPrivileges([&c, &test] {
-      const OpenedFile opened = test.writing ? c.drive->openForWriting(test.path)
-                                             : c.drive->openForReading(test.path);
-      if (opened.error == 0) c.drive->discard(opened.handle);
+      const OpenedFile opened =
+          test.writing ? c.drive->openForWriting(test.path) : c.drive->openForReading(test.path);
+      if (opened.error == 0)
+        c.drive->discard(opened.handle);
       return static_cast<int>(opened.error);
     });
     EXPECT_EQ(error, test.error) << test.path << (test.writing ? " writing" : " reading");
@@ -227,19 +247,17 @@ TEST(DosDriveTest, AFailingWriteHasItsErrorNumberAndTheOldFileStays) {
     Transfer expected;
   };
   const Case cases[] = {
-      {"disk full", {-1}, ENOSPC, {0, 61}},
-      {"quota", {2, -1}, EDQUOT, {2, 61}},
-      {"short write", {2, 0}, 0, {2, 0}},
-      {"input/output", {-1}, EIO, {0, 57}},
-      {"other", {-1}, EBADF, {0, 75}},
-      {"interrupted", {-1, 5}, EINTR, {5, 0}},
+      {"disk full", {-1}, ENOSPC, {0, 61}}, {"quota", {2, -1}, EDQUOT, {2, 61}},
+      {"short write", {2, 0}, 0, {2, 0}},   {"input/output", {-1}, EIO, {0, 57}},
+      {"other", {-1}, EBADF, {0, 75}},      {"interrupted", {-1, 5}, EINTR, {5, 0}},
   };
   for (const Case& test : cases) {
     std::size_t call = 0;
     TemporaryDrive c([&](int, const void*, std::size_t size) -> ssize_t {
       const ssize_t result = call < test.results.size() ? test.results[call] : ssize_t(size);
       ++call;
-      if (result < 0) errno = test.error;
+      if (result < 0)
+        errno = test.error;
       return result;
     });
     c.put("SIGNAL.TXT", "old contents");

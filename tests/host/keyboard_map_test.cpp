@@ -18,13 +18,15 @@ namespace {
 using Codes = std::pair<int, int>;
 
 std::optional<Codes> codes(std::optional<KeyPress> key) {
-  if (!key) return std::nullopt;
+  if (!key)
+    return std::nullopt;
   return Codes{key->character, key->scan};
 }
 
 std::vector<Codes> codes(const std::vector<KeyPress>& keys) {
   std::vector<Codes> out;
-  for (const KeyPress& key : keys) out.push_back({key.character, key.scan});
+  for (const KeyPress& key : keys)
+    out.push_back({key.character, key.scan});
   return out;
 }
 
@@ -51,8 +53,7 @@ const MapCase kMapCases[] = {
     {"keypad 6, Num Lock off", SDL_SCANCODE_KP_6, SDLK_KP_6, 0, Codes{0, 0x4D}},
     {"keypad 6, Num Lock on, Shift", SDL_SCANCODE_KP_6, SDLK_KP_6, kNum | KMOD_LSHIFT,
      Codes{0, 0x4D}},
-    {"keypad 6, Num Lock off, Shift", SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_RSHIFT,
-     Codes{'6', 0x4D}},
+    {"keypad 6, Num Lock off, Shift", SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_RSHIFT, Codes{'6', 0x4D}},
     {"keypad 5, Num Lock off", SDL_SCANCODE_KP_5, SDLK_KP_5, 0, Codes{0, 0x4C}},
     {"keypad 8, Num Lock on", SDL_SCANCODE_KP_8, SDLK_KP_8, kNum, Codes{'8', 0x48}},
     {"keypad 0, Num Lock on", SDL_SCANCODE_KP_0, SDLK_KP_0, kNum, Codes{'0', 0x52}},
@@ -74,8 +75,7 @@ const MapCase kMapCases[] = {
     {"Alt-=", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LALT, Codes{0, 0x83}},
     {"Ctrl-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, Codes{3, 0x2E}},
     {"Ctrl-Shift-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, Codes{3, 0x2E}},
-    {"Ctrl-A on a layout with A where Q is", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL,
-     Codes{1, 0x1E}},
+    {"Ctrl-A on a layout with A where Q is", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL, Codes{1, 0x1E}},
     {"Ctrl-2", SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL, Codes{0, 0x03}},
     {"Ctrl-]", SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, KMOD_LCTRL, Codes{29, 0x1B}},
     {"Ctrl-Break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL, Codes{0, 0x00}},
@@ -200,7 +200,8 @@ TEST_F(KeyEventsTest, AltEnterAndPrintScreenBelongToTheWindow) {
 TEST(WindowKeyboardTest, KeysWaitInOrderInABufferOfFifteen) {
   WindowKeyboard keyboard;
   EXPECT_EQ(keyboard.checkKey(false), KeyState::Empty);
-  for (std::uint8_t key = 1; key <= 16; ++key) keyboard.press({key, 0});
+  for (std::uint8_t key = 1; key <= 16; ++key)
+    keyboard.press({key, 0});
   EXPECT_EQ(keyboard.takeBells(), 1);  // the sixteenth is lost with a beep
   for (std::uint8_t key = 1; key <= 15; ++key) {
     ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);

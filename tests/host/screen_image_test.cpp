@@ -41,8 +41,8 @@ class ScreenImageTest : public testing::Test {
                               Rgb colour) {
     const int left = (column - 1) * 8 + x;
     const int top = ((row - 1) * 8 + line) * 2;
-    EXPECT_EQ(image.at(left, top), colour) << "cell " << row << "," << column << " x " << x
-                                           << " line " << line;
+    EXPECT_EQ(image.at(left, top), colour)
+        << "cell " << row << "," << column << " x " << x << " line " << line;
     EXPECT_EQ(image.at(left, top + 1), colour);
   }
 
@@ -75,7 +75,8 @@ TEST_F(ScreenImageTest, GraphicsColoursFollowPaletteBrightnessAndBackground) {
       {0, true, 1, {kBlack, kLightCyan, kLightMagenta, kWhite}},
   };
   VideoState& state = graphics();
-  for (std::uint8_t value = 0; value < 4; ++value) state.pixel(10 + value, 20) = value;
+  for (std::uint8_t value = 0; value < 4; ++value)
+    state.pixel(10 + value, 20) = value;
   for (const PaletteCase& c : cases) {
     state.background = c.background;
     state.bright = c.bright;
@@ -97,7 +98,8 @@ TEST_F(ScreenImageTest, GraphicsPixelsAreDoubledBothWays) {
   state.pixel(319, 199) = 3;
   const ScreenImage image = renderScreen(state, true);
   for (int x : {638, 639}) {
-    for (int y : {398, 399}) EXPECT_EQ(image.at(x, y), kLightGrey);
+    for (int y : {398, 399})
+      EXPECT_EQ(image.at(x, y), kLightGrey);
   }
   EXPECT_EQ(image.at(637, 399), kBlack);
   EXPECT_EQ(image.at(639, 397), kBlack);
@@ -112,19 +114,19 @@ TEST_F(ScreenImageTest, GraphicsCursorMarkInvertsTheCell) {
   state.cursorColumn = 3;  // pixels x 16-23, y 8-15
   state.cursorMarkShown = true;
   const ScreenImage overwrite = renderScreen(state, true);
-  EXPECT_EQ(overwrite.at(2 * 16, 2 * 8), kLightGrey);   // value 0 shown as 3
+  EXPECT_EQ(overwrite.at(2 * 16, 2 * 8), kLightGrey);  // value 0 shown as 3
   EXPECT_EQ(overwrite.at(2 * 23, 2 * 15), kLightGrey);
-  EXPECT_EQ(overwrite.at(2 * 24, 2 * 8), kBlack);       // the next cell
+  EXPECT_EQ(overwrite.at(2 * 24, 2 * 8), kBlack);  // the next cell
   state.cursorMarkInsert = true;
   const ScreenImage insert = renderScreen(state, true);
-  EXPECT_EQ(insert.at(2 * 16, 2 * 11), kBlack);         // upper half untouched
+  EXPECT_EQ(insert.at(2 * 16, 2 * 11), kBlack);  // upper half untouched
   EXPECT_EQ(insert.at(2 * 16, 2 * 12), kLightGrey);
 }
 
 TEST_F(ScreenImageTest, TextCellsShowTheirCharacterInTheAttributeColours) {
   VideoState& state = text();
-  state.cell(3, 5) = {'A', 0x1E};   // yellow on blue
-  state.cell(3, 6) = {'A', 0xF4};   // red on light grey, blinking: background is bits 4-6
+  state.cell(3, 5) = {'A', 0x1E};  // yellow on blue
+  state.cell(3, 6) = {'A', 0xF4};  // red on light grey, blinking: background is bits 4-6
   const ScreenImage image = renderScreen(state, true);
   const auto [set, clear] = setAndClearColumns('A', 2);
   expectCellPixel(image, 3, 5, set, 2, kYellow);

@@ -11,20 +11,23 @@ namespace {
 
 struct NameCase {
   std::string name;
-  std::string path;        // the resolved path when error is 0
+  std::string path;  // the resolved path when error is 0
   std::uint16_t error = 0;
 };
 
 // Drive C: stands at its root, drive D: in D:\WORK\SUB; no other drive exists.
 std::optional<std::string> currentDirectory(char drive) {
-  if (drive == 'C') return "";
-  if (drive == 'D') return "WORK\\SUB";
+  if (drive == 'C')
+    return "";
+  if (drive == 'D')
+    return "WORK\\SUB";
   return std::nullopt;
 }
 
 std::string repeated(const std::string& component, int times) {
   std::string path;
-  for (int index = 0; index < times; ++index) path += component + "\\";
+  for (int index = 0; index < times; ++index)
+    path += component + "\\";
   return path;
 }
 
@@ -88,7 +91,10 @@ TEST(DosNameTest, ResolvesOrRefusesEachName) {
       {"bad\x1f\\f", "", 64},
       {"a.t|", "", 64},
       {"a.txt;", "", 64},
-      {"se\xA4" "al.txt", "C:\\SE\xA4" "AL.TXT"},
+      {"se\xA4"
+       "al.txt",
+       "C:\\SE\xA4"
+       "AL.TXT"},
       {"my file", "C:\\MY FILE"},
       {"a-b_c$~!.@#", "C:\\A-B_C$~!.@#"},
       // Wildcards only in the last component, even where the 8.3 form drops them.

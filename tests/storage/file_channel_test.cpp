@@ -19,7 +19,8 @@ class RecordedFiles final : public FileServices {
  public:
   char currentDrive() override { return 'C'; }
   std::optional<std::string> currentDirectory(char drive) override {
-    if (drive == 'C') return "";
+    if (drive == 'C')
+      return "";
     return std::nullopt;
   }
   OpenedFile openForReading(std::string_view path) override {
@@ -33,7 +34,8 @@ class RecordedFiles final : public FileServices {
   bool isDevice(FileHandle) override { return device; }
   Transfer read(FileHandle, std::span<std::uint8_t> bytes) override {
     reads.push_back(bytes.size());
-    if (readError != 0) return {0, readError};
+    if (readError != 0)
+      return {0, readError};
     const std::size_t count = std::min(bytes.size(), data.size() - readPosition);
     std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(readPosition), count, bytes.begin());
     readPosition += count;
@@ -41,7 +43,8 @@ class RecordedFiles final : public FileServices {
   }
   Transfer write(FileHandle, std::span<const std::uint8_t> bytes) override {
     writes.push_back(bytes.size());
-    if (writeError != 0) return {0, writeError};
+    if (writeError != 0)
+      return {0, writeError};
     const std::size_t count = shortWrite ? bytes.size() - 1 : bytes.size();
     data.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
     return {count, 0};
@@ -126,7 +129,9 @@ TEST_F(FileChannelTest, ReadsADiskFile512BytesAtATimeAndADeviceByteByByte) {
 }
 
 TEST_F(FileChannelTest, CtrlZEndsTheDataOfADiskFileOnly) {
-  files.data = "ab\x1A" "cd";
+  files.data =
+      "ab\x1A"
+      "cd";
   const std::unique_ptr<FileChannel> disk = openFile("in.txt", FileMode::Reading, 1);
   EXPECT_EQ(readAll(*disk), "ab");
   EXPECT_FALSE(disk->readByte());
@@ -142,7 +147,8 @@ TEST_F(FileChannelTest, CtrlZEndsTheDataOfADiskFileOnly) {
 TEST_F(FileChannelTest, AByteGivenBackIsReadAgainAcrossARefill) {
   files.data = std::string(511, 'x') + "yz";
   const std::unique_ptr<FileChannel> channel = openFile("in.txt", FileMode::Reading, 1);
-  for (int index = 0; index < 511; ++index) channel->readByte();
+  for (int index = 0; index < 511; ++index)
+    channel->readByte();
   EXPECT_EQ(channel->readByte(), 'y');
   channel->giveBack();
   EXPECT_EQ(channel->readByte(), 'y');
@@ -247,7 +253,8 @@ TEST_F(FileChannelTest, ARefusedNameEndsTheProgramBeforeAnythingIsOpened) {
     Step step;
   };
   const Case cases[] = {
-      {"", FileMode::Writing, 52, Step::SaveOpen}, {"", FileMode::Reading, 52, Step::LoadOpen},
+      {"", FileMode::Writing, 52, Step::SaveOpen},
+      {"", FileMode::Reading, 52, Step::LoadOpen},
       {"LpT1:", FileMode::Writing, 68, Step::SaveOpen},
       {"scrn:", FileMode::Reading, 68, Step::LoadOpen},
       {"a*.txt", FileMode::Writing, 64, Step::SaveOpen},

@@ -16,7 +16,8 @@ namespace {
 
 std::string repeated(const std::string& text, int times) {
   std::string out;
-  for (int index = 0; index < times; ++index) out += text;
+  for (int index = 0; index < times; ++index)
+    out += text;
   return out;
 }
 
@@ -62,7 +63,8 @@ TEST_F(SaveLoadTest, SavesUnderTheResolvedNameAndLoadsTheSamplesBack) {
   SampleBuffer loaded;
   type("Signal.Txt");
   loadSignal(loaded, fileName);
-  for (int index = 21; index <= 319; ++index) EXPECT_EQ(loaded[index], saved[index]) << index;
+  for (int index = 21; index <= 319; ++index)
+    EXPECT_EQ(loaded[index], saved[index]) << index;
   EXPECT_EQ(loaded[20], 0);
   EXPECT_EQ(loaded[320], 0);
   const VideoState screen = copyVideoState();
@@ -96,11 +98,10 @@ TEST_F(SaveLoadTest, RefusedNamesAndFilesEndTheProgramWithTheirNumbers) {
     int status;
   };
   const Case cases[] = {
-      {true, "", 52},         {false, "", 52},          {true, "lpt1:", 68},
-      {false, "Scrn:", 68},   {true, "a*.txt", 64},     {true, "a+b", 64},
-      {true, "dir", 75},      {true, "nodir\\x", 76},   {false, "nodir\\x", 76},
-      {false, "missing", 53}, {true, "con", 68},        {false, "NUL", 62},
-      {true, "NUL", -1},      {true, "e:signal", 68},   {false, "..\\x", 64},
+      {true, "", 52},          {false, "", 52},        {true, "lpt1:", 68},  {false, "Scrn:", 68},
+      {true, "a*.txt", 64},    {true, "a+b", 64},      {true, "dir", 75},    {true, "nodir\\x", 76},
+      {false, "nodir\\x", 76}, {false, "missing", 53}, {true, "con", 68},    {false, "NUL", 62},
+      {true, "NUL", -1},       {true, "e:signal", 68}, {false, "..\\x", 64},
   };
   for (const Case& test : cases) {
     type(test.name);
@@ -129,7 +130,8 @@ class FullDiskTest : public SaveLoadTest {
  protected:
   FullDiskTest()
       : SaveLoadTest([this](int fd, const void* data, std::size_t size) -> ssize_t {
-          if (writes++ == 0) return ::write(fd, data, size);
+          if (writes++ == 0)
+            return ::write(fd, data, size);
           errno = ENOSPC;
           return -1;
         }) {}

@@ -25,7 +25,8 @@ class StringSource final : public ByteSource {
  public:
   explicit StringSource(std::string text) : bytes_(std::move(text)) {}
   std::optional<std::uint8_t> readByte() override {
-    if (position_ == bytes_.size()) return std::nullopt;
+    if (position_ == bytes_.size())
+      return std::nullopt;
     return static_cast<std::uint8_t>(bytes_[position_++]);
   }
   void giveBack() override { --position_; }
@@ -38,7 +39,8 @@ class StringSource final : public ByteSource {
 
 std::string repeated(const std::string& text, int times) {
   std::string out;
-  for (int index = 0; index < times; ++index) out += text;
+  for (int index = 0; index < times; ++index)
+    out += text;
   return out;
 }
 
@@ -50,7 +52,8 @@ std::string written(const SampleBuffer& buffer) {
 
 SampleBuffer filled(float value) {
   SampleBuffer buffer;
-  for (int index = 0; index < SampleBuffer::kSize; ++index) buffer[index] = value;
+  for (int index = 0; index < SampleBuffer::kSize; ++index)
+    buffer[index] = value;
   return buffer;
 }
 
@@ -74,31 +77,31 @@ TEST(SignalFileWriterTest, WritesOneRecordPerSampleOnOneUnterminatedLine) {
 
 TEST(SignalFileReaderTest, CutsItemsByTheirRules) {
   struct ItemCase {
-    std::string text;             // the start of the file; 299 items "7," follow it
-    std::vector<float> samples;   // what samples 21 on hold, the next one being 7
+    std::string text;            // the start of the file; 299 items "7," follow it
+    std::vector<float> samples;  // what samples 21 on hold, the next one being 7
   };
   const ItemCase cases[] = {
       {" 100 , 101 , 99 ,-3 ,", {100, 101, 99, -3}},
       {"1,2,", {1, 2}},
-      {"1 2 ", {1, 2}},                    // a blank separates like a comma
-      {"1    ,2,", {1, 2}},                // blanks, then the comma closes the item
-      {"1 \r\n2 \r\n", {1, 2}},            // blanks, then the line break closes it
-      {"1 \r3,", {1, 3}},                  // a carriage return without its line feed
-      {"100\r\n200\r\n", {100, 200}},      // one number per line
+      {"1 2 ", {1, 2}},                // a blank separates like a comma
+      {"1    ,2,", {1, 2}},            // blanks, then the comma closes the item
+      {"1 \r\n2 \r\n", {1, 2}},        // blanks, then the line break closes it
+      {"1 \r3,", {1, 3}},              // a carriage return without its line feed
+      {"100\r\n200\r\n", {100, 200}},  // one number per line
       {"100\r200\r", {100, 200}},
-      {"1\r\n\r\n2,", {1, 0, 2}},           // an empty line is an empty item
-      {"100\n200\n,", {100200}},           // line feeds alone join the lines
-      {"1\n\r2,", {12}},                   // a carriage return after a line feed is dropped
-      {"1\n\r\r2,", {1, 2}},               // but not a second one
-      {"1,\r\n2,", {1, 0, 2}},             // the empty item between comma and line break
+      {"1\r\n\r\n2,", {1, 0, 2}},  // an empty line is an empty item
+      {"100\n200\n,", {100200}},   // line feeds alone join the lines
+      {"1\n\r2,", {12}},           // a carriage return after a line feed is dropped
+      {"1\n\r\r2,", {1, 2}},       // but not a second one
+      {"1,\r\n2,", {1, 0, 2}},     // the empty item between comma and line break
       {"\r5,", {0, 5}},
-      {",,", {0, 0}},                      // two commas in a row
+      {",,", {0, 0}},  // two commas in a row
       {"   ,5,", {0, 5}},
-      {"abc,5,", {0, 5}},                  // letters only
-      {"12abc,5,", {12, 5}},               // text after a number
-      {"1\0" "2\0,3,"s, {12, 3}},          // zero bytes are dropped
-      {"1\t2,", {12}},                     // a tab goes into the item
-      {"\"5\",6,", {0, 6}},                // so does a quote
+      {"abc,5,", {0, 5}},           // letters only
+      {"12abc,5,", {12, 5}},        // text after a number
+      {"1\0002\000,3,"s, {12, 3}},  // zero bytes are dropped
+      {"1\t2,", {12}},              // a tab goes into the item
+      {"\"5\",6,", {0, 6}},         // so does a quote
       {" -3 ,1.5E3,", {-3, 1500}},
   };
   for (const ItemCase& test : cases) {
@@ -139,7 +142,8 @@ TEST(SignalFileReaderTest, ReadsNothingBeyondThe299thItem) {
   FakeMachine fake;
   SampleBuffer buffer;
   std::string text;
-  for (int item = 1; item <= 299; ++item) text += std::to_string(item) + ",";
+  for (int item = 1; item <= 299; ++item)
+    text += std::to_string(item) + ",";
   const std::size_t length = text.size();
   StringSource source(text + "1E999,1.5%,");  // either would end the program if read
   readSignalFile(source, buffer);
@@ -175,9 +179,11 @@ class LongItemSource final : public ByteSource {
  public:
   std::optional<std::uint8_t> readByte() override {
     ++position_;
-    if (position_ <= kZeros) return '0';
+    if (position_ <= kZeros)
+      return '0';
     const std::size_t tail = position_ - kZeros - 1;
-    if (tail < kRest.size()) return static_cast<std::uint8_t>(kRest[tail]);
+    if (tail < kRest.size())
+      return static_cast<std::uint8_t>(kRest[tail]);
     return std::nullopt;
   }
   void giveBack() override { --position_; }
@@ -204,7 +210,7 @@ TEST(SignalFileTest, WholeNumbersOfUpToSevenDigitsReadBackExactly) {
   FakeMachine fake;
   SampleBuffer saved;
   for (int index = 21; index <= 319; ++index) {
-    const int magnitude = (index * 7919 * 1237) % 10'000'000;
+    const auto magnitude = static_cast<int>(index * 9'795'803LL % 10'000'000);
     saved[index] = static_cast<float>(index % 3 == 0 ? -magnitude : magnitude);
   }
   saved[21] = 9'999'999;
@@ -213,7 +219,8 @@ TEST(SignalFileTest, WholeNumbersOfUpToSevenDigitsReadBackExactly) {
   StringSource source(written(saved));
   SampleBuffer loaded;
   readSignalFile(source, loaded);
-  for (int index = 21; index <= 319; ++index) EXPECT_EQ(loaded[index], saved[index]) << index;
+  for (int index = 21; index <= 319; ++index)
+    EXPECT_EQ(loaded[index], saved[index]) << index;
 
   SampleBuffer rounded;
   rounded[21] = 12345678;
