@@ -15,6 +15,7 @@
 #include "host/port_output.h"
 #include "host/script_keyboard.h"
 #include "host/snapshot.h"
+#include "host/window.h"
 
 namespace keldrav {
 namespace {
@@ -53,9 +54,12 @@ int runHost(const Options& options) {
     return fail(kUsageError, "--video=none needs --keys=FILE or a redirected standard input");
   }
 
+  // The sinks name themselves in their lines.
   auto opened = openPortOutput(options);
-  if (auto* problem = std::get_if<std::string>(&opened))
-    return fail(kDeviceError, *problem);
+  if (auto* problem = std::get_if<std::string>(&opened)) {
+    std::fprintf(stderr, "%s\n", problem->c_str());
+    return kDeviceError;
+  }
   std::unique_ptr<PortOutput> port = std::move(std::get<std::unique_ptr<PortOutput>>(opened));
 
   DosDrive drive(options.driveDir);
@@ -64,7 +68,7 @@ int runHost(const Options& options) {
   installMachine(host);
   resetVideoState();
 
-  ScriptKeyboard keyboard(
+  ScriptKeyboard scriptKeyboard(
       std::move(script),
       [&options](const std::string& name) {
         if (auto problem = writeSnapshot(options.snapshotsDir, name, copyVideoState())) {
@@ -72,8 +76,25 @@ int runHost(const Options& options) {
         }
       },
       [] { std::fputs("bell\n", stderr); });
-  host.useKeys(keyboard);
-  const int status = programMain();
+
+  int status = 0;
+  if (options.video == Options::Video::Window) {
+    // A key script drives the program in the window too; without one the window's keyboard does.
+    std::string startError;
+    const std::optional<int> windowStatus = runInWindow(
+        options,
+        [&](KeySource& windowKeys) {
+          host.useKeys(options.keysFile ? static_cast<KeySource&>(scriptKeyboard) : windowKeys);
+          return programMain();
+        },
+        startError);
+    if (!windowStatus)
+      return fail(kDeviceError, startError);
+    status = *windowStatus;
+  } else {
+    host.useKeys(scriptKeyboard);
+    status = programMain();
+  }
   std::fflush(stdout);
   return status;
 }
