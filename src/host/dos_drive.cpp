@@ -264,6 +264,10 @@ OpenedFile DosDrive::openForWriting(std::string_view path) {
   if (exists) {
     if (!S_ISREG(status.st_mode))
       return {{}, 75};  // Path/File access error: a directory
+    // A file nobody may write is a read-only file, whoever runs the program: even root does
+    // not save over it.
+    if ((status.st_mode & 0222) == 0)
+      return {{}, 75};  // Path/File access error
     const int check = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (check < 0)
       return {{}, errorOfOpeningForWriting(errno)};

@@ -189,6 +189,14 @@ TEST(DosDriveTest, RefusalsAtOpeningHaveTheirErrorNumbers) {
             (std::vector<std::string>{"DIR", "FILE.TXT", "LOCKED", "READONLY.TXT", "SECRET.TXT"}));
 }
 
+TEST(DosDriveTest, AFileNobodyMayWriteIsReadOnlyEvenForTheSuperuser) {
+  TemporaryDrive c;
+  c.put("READONLY.TXT", "read only");
+  ::chmod(c.path("READONLY.TXT").c_str(), 0444);
+  EXPECT_EQ(c.drive->openForWriting("C:\\READONLY.TXT").error, 75);
+  EXPECT_EQ(c.get("READONLY.TXT"), "read only");
+}
+
 TEST(DosDriveTest, ASaveReplacesTheOldFileOnlyWhenItIsClosed) {
   TemporaryDrive c;
   c.put("SIGNAL.TXT", std::string(5000, 'o'));
