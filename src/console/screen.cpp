@@ -65,10 +65,11 @@ double pixelCoordinate(float value) {
 
 // Sets the pixels of the line between two points that lie on the screen. The work is done
 // in double precision along the longer axis, limited to the screen's extent, so any
-// coordinate (huge, infinite) costs at most one screen width of steps.
-void drawSegment(VideoState& state, float x1, float y1, float x2, float y2, std::uint8_t value) {
+// coordinate (huge, infinite) costs at most one screen width of steps. Tells whether any
+// pixel took a new value.
+bool drawSegment(VideoState& state, float x1, float y1, float x2, float y2, std::uint8_t value) {
   if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2))
-    return;
+    return false;
   double ax = pixelCoordinate(x1), ay = pixelCoordinate(y1);
   double bx = pixelCoordinate(x2), by = pixelCoordinate(y2);
   const bool steep = std::fabs(by - ay) > std::fabs(bx - ax);
@@ -85,7 +86,8 @@ void drawSegment(VideoState& state, float x1, float y1, float x2, float y2, std:
   const double first = std::max(ax, 0.0);
   const double last = std::min(bx, majorLast);
   if (first > last)
-    return;
+    return false;
+  bool changed = false;
   const double slope = bx == ax ? 0.0 : (by - ay) / (bx - ax);
   for (int major = static_cast<int>(first); major <= static_cast<int>(last); ++major) {
     // Measured from the nearer end point, which keeps the end points themselves exact.
@@ -97,8 +99,10 @@ void drawSegment(VideoState& state, float x1, float y1, float x2, float y2, std:
       continue;
     const int x = steep ? static_cast<int>(minor) : major;
     const int y = steep ? major : static_cast<int>(minor);
+    changed |= state.pixel(x, y) != value;
     state.pixel(x, y) = value;
   }
+  return changed;
 }
 
 // Sets a screen mode as the BIOS does: the screen cleared, its colours at their start values.
@@ -196,17 +200,21 @@ void drawLine(float x1, float y1, float x2, float y2, std::optional<int> colour)
   if (colour && !isByte(*colour))
     fatalError(5, Step::DrawLine);
   const auto value = static_cast<std::uint8_t>(std::min(colour.value_or(kTextPixel), 3));
-  drawSegment(*video, x1, y1, x2, y2, value);
+  // The pen at rest redraws the same pixel pass after pass: that is no change to the picture.
+  if (!drawSegment(*video, x1, y1, x2, y2, value))
+    video.keepUnchanged();
 }
 
 void drawBox(float x1, float y1, float x2, float y2) {
   VideoAccess video;
   if (video->mode != ScreenMode::Graphics)
     fatalError(5, Step::DrawBox);
-  drawSegment(*video, x1, y1, x2, y1, kTextPixel);
-  drawSegment(*video, x1, y2, x2, y2, kTextPixel);
-  drawSegment(*video, x1, y1, x1, y2, kTextPixel);
-  drawSegment(*video, x2, y1, x2, y2, kTextPixel);
+  bool changed = drawSegment(*video, x1, y1, x2, y1, kTextPixel);
+  changed |= drawSegment(*video, x1, y2, x2, y2, kTextPixel);
+  changed |= drawSegment(*video, x1, y1, x1, y2, kTextPixel);
+  changed |= drawSegment(*video, x2, y1, x2, y2, kTextPixel);
+  if (!changed)
+    video.keepUnchanged();
 }
 
 void lineBreak() {

@@ -22,7 +22,10 @@ std::uint8_t VideoState::visiblePixel(int x, int y) const {
 
 VideoAccess::VideoAccess() : guard_(videoMutex), state_(videoMemory) {}
 
-VideoAccess::~VideoAccess() { ++state_.changes; }
+VideoAccess::~VideoAccess() {
+  if (changed_)
+    ++state_.changes;
+}
 
 VideoState copyVideoState() {
   std::lock_guard<std::recursive_mutex> guard(videoMutex);

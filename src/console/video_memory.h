@@ -65,12 +65,15 @@ class VideoAccess {
   ~VideoAccess();
   VideoAccess(const VideoAccess&) = delete;
   VideoAccess& operator=(const VideoAccess&) = delete;
+  // What was done left the picture as it was, so it does not count as a change.
+  void keepUnchanged() { changed_ = false; }
   VideoState& operator*() { return state_; }
   VideoState* operator->() { return &state_; }
 
  private:
   std::lock_guard<std::recursive_mutex> guard_;
   VideoState& state_;
+  bool changed_ = true;
 };
 
 // A consistent copy for the host to show or snapshot.

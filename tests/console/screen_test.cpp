@@ -455,5 +455,20 @@ TEST_F(ScreenTest, LimitsThatAreStillAccepted) {
   EXPECT_EQ(state().pixel(0, 0), 3);
 }
 
+// A waiting program may rest only while nothing on the screen changes: redrawing pixels with
+// the values they hold is no change, a new value is.
+TEST(ScreenChangeTest, RedrawingTheSamePixelsIsNoChange) {
+  FakeMachine fake;
+  setGraphicsMode();
+  drawLine(20, 100, 21, 100, 2);
+  const std::uint64_t drawn = videoChanges();
+  drawLine(20, 100, 21, 100, 2);
+  drawLine(21, 100, 20, 100, 2);
+  drawLine(500, 500, 600, 600, 2);
+  EXPECT_EQ(videoChanges(), drawn);
+  drawLine(22, 100, 21, 100, 2);
+  EXPECT_GT(videoChanges(), drawn);
+}
+
 }  // namespace
 }  // namespace keldrav
