@@ -217,9 +217,8 @@ TEST(NumberTextParse, EndsTheProgramOnNumbersThatDoNotFit) {
   EXPECT_NE(fake.stdoutText.find("Type mismatch"), std::string::npos);
 }
 
-// Whole numbers of at most 7 digits (every pixel row the editor makes among them) are written
-// as their plain digits and read back exactly: all up to 99999, every 101st beyond, and the
-// stretches around each power of ten and the ends of the range.
+// Every whole number of at most 7 digits (every pixel row the editor makes among them) is
+// written as its plain digits and read back exactly.
 TEST(NumberTextRoundTrip, WholeNumbersOfUpToSevenDigits) {
   FakeMachine fake;
   int failures = 0;
@@ -234,16 +233,8 @@ TEST(NumberTextRoundTrip, WholeNumbersOfUpToSevenDigits) {
     }
   };
   constexpr int kLargest = 9'999'999;
-  for (int whole = -99'999; whole <= 99'999; ++whole)
+  for (int whole = -kLargest; whole <= kLargest; ++whole)
     check(whole);
-  for (int whole = -kLargest; whole <= kLargest; whole += 101)
-    check(whole);
-  for (int power = 10; power <= 10'000'000; power *= 10) {
-    for (int whole = power - 1000; whole <= std::min(power + 1000, kLargest); ++whole) {
-      check(whole);
-      check(-whole);
-    }
-  }
 }
 
 TEST(NumberTextRoundTrip, LongerValuesComeBackRoundedToSevenDigits) {
