@@ -84,13 +84,10 @@ class AnswerLine {
       const Key key = nextKey();
       if (key.kind == Key::Kind::Break)
         breakOff();
-      if (key.kind == Key::Kind::Extended) {
-        extendedKey(key.code);
-        continue;
-      }
-      if (key.code == kEnter)
+      if (key.kind == Key::Kind::Character && key.code == kEnter)
         return text_;
-      characterKey(key.code);
+      perform(key.kind == Key::Kind::Extended ? editOfScan(key.code) : editOfCharacter(key.code),
+              key.code);
     }
   }
 
@@ -124,111 +121,153 @@ class AnswerLine {
     }
   }
 
-  void characterKey(std::uint8_t code) {
+  // What a key does to the line. Many keys share an edit: a Ctrl letter and a cursor key.
+  enum class Edit {
+    Type,
+    Backspace,
+    Delete,
+    EraseLine,
+    EraseToEnd,
+    Left,
+    Right,
+    Home,
+    End,
+    WordLeft,
+    WordRight,
+    Tab,
+    SwitchInsert,
+    InsertOff,
+    Nothing,
+    Bell,
+    Break,
+  };
+
+  static Edit editOfCharacter(std::uint8_t code) {
     switch (code) {
       case kCtrlC:
-        breakOff();
+        return Edit::Break;
       case kBackspace:
-        backspace();
-        return;
+        return Edit::Backspace;
       case kEsc:
       case kCtrlU:
-        insert_ = false;
-        erase(0);
-        return;
+        return Edit::EraseLine;
       case kCtrlE:
-        insert_ = false;
-        erase(cursor_);
-        return;
+        return Edit::EraseToEnd;
       case kCtrlBracket:
-        insert_ = false;
-        left();
-        return;
+        return Edit::Left;
       case kCtrlBackslash:
-        insert_ = false;
-        right();
-        return;
+        return Edit::Right;
       case kCtrlK:
-        insert_ = false;
-        moveTo(0);
-        return;
+        return Edit::Home;
       case kCtrlN:
-        insert_ = false;
-        moveTo(text_.size());
-        return;
+        return Edit::End;
       case kCtrlF:
-        insert_ = false;
-        wordRight();
-        return;
+        return Edit::WordRight;
       case kCtrlB:
-        insert_ = false;
-        wordLeft();
-        return;
+        return Edit::WordLeft;
       case kTab:
-        tab();
-        return;
+        return Edit::Tab;
       case kCtrlR:
-        insert_ = !insert_;
-        return;
+        return Edit::SwitchInsert;
       case kCtrlJ:
-        insert_ = false;
-        return;
+        return Edit::InsertOff;
       case kCtrlT:
-        return;  // no function key carries a text here, so there is no label line to show
+        return Edit::Nothing;  // no function key carries a text here: no label line to show
       case kCtrlG:
       case kCtrlL:
       case kCtrlCaret:
       case kCtrlUnderscore:
-        machine().bell();
-        return;
+        return Edit::Bell;
       default:
-        type(static_cast<char>(code));
-        return;
+        return Edit::Type;
     }
   }
 
-  void extendedKey(std::uint8_t scan) {
+  static Edit editOfScan(std::uint8_t scan) {
     if ((scan >= kF1 && scan <= kF10) || scan == kF11 || scan == kF12)
-      return;
+      return Edit::Nothing;
     switch (scan) {
       case kHome:
-        insert_ = false;
-        moveTo(0);
-        return;
+        return Edit::Home;
       case kEnd:
-        insert_ = false;
-        moveTo(text_.size());
-        return;
+        return Edit::End;
       case kLeft:
-        insert_ = false;
-        left();
-        return;
+        return Edit::Left;
       case kRight:
-        insert_ = false;
-        right();
-        return;
+        return Edit::Right;
       case kIns:
-        insert_ = !insert_;
-        return;
+        return Edit::SwitchInsert;
       case kDel:
+        return Edit::Delete;
+      case kCtrlLeft:
+        return Edit::WordLeft;
+      case kCtrlRight:
+        return Edit::WordRight;
+      case kCtrlEnd:
+        return Edit::EraseToEnd;
+      default:
+        return Edit::Bell;  // the other keys the reader knows: Up, Down, Alt keys and the like
+    }
+  }
+
+  // Typed characters, Backspace, Del, Tab and Ctrl-T leave insert mode as it is; the keys
+  // that move the cursor or erase switch it off.
+  void perform(Edit edit, std::uint8_t code) {
+    switch (edit) {
+      case Edit::Type:
+        type(static_cast<char>(code));
+        return;
+      case Edit::Backspace:
+        backspace();
+        return;
+      case Edit::Delete:
         if (cursor_ < text_.size())
           remove(cursor_);
         return;
-      case kCtrlLeft:
-        insert_ = false;
-        wordLeft();
+      case Edit::Tab:
+        tab();
         return;
-      case kCtrlRight:
-        insert_ = false;
-        wordRight();
+      case Edit::SwitchInsert:
+        insert_ = !insert_;
         return;
-      case kCtrlEnd:
-        insert_ = false;
+      case Edit::Nothing:
+        return;
+      case Edit::Bell:
+        machine().bell();
+        return;
+      case Edit::Break:
+        breakOff();
+      default:
+        break;
+    }
+    insert_ = false;
+    switch (edit) {
+      case Edit::EraseLine:
+        erase(0);
+        return;
+      case Edit::EraseToEnd:
         erase(cursor_);
         return;
-      default:
-        machine().bell();  // the other keys the reader knows: Up, Down, Alt keys and the like
+      case Edit::Left:
+        left();
         return;
+      case Edit::Right:
+        right();
+        return;
+      case Edit::Home:
+        moveTo(0);
+        return;
+      case Edit::End:
+        moveTo(text_.size());
+        return;
+      case Edit::WordLeft:
+        wordLeft();
+        return;
+      case Edit::WordRight:
+        wordRight();
+        return;
+      default:
+        return;  // Ctrl-J: nothing but insert mode off
     }
   }
 
