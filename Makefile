@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: packages build run test bench clean
+.PHONY: packages build run test bench clean fuzz test-sanitized
 
 packages:
 	tools/install_packages.sh
@@ -18,6 +18,17 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# make fuzz: the libFuzzer targets, FUZZ_SECONDS each (clang, in build-fuzz).
+FUZZ_SECONDS ?= 20
+fuzz: packages
+	BUILD=build-fuzz tools/run_fuzzers.sh $(FUZZ_SECONDS)
+
+# make test-sanitized: every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitized: packages
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELDRAV_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/keldrav_bench

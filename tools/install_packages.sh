@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick sox
+  clang libclang-rt-14-dev
 )
 missing=()
 for package in "${packages[@]}"; do

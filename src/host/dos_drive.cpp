@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/code_page_437.h"
+#include "host/interrupted_save.h"
 
 namespace keldrav {
 
@@ -282,6 +283,9 @@ OpenedFile DosDrive::openForWriting(std::string_view path) {
   std::mt19937 random(std::random_device{}());
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = directory + "/" + temporaryNameFor(targetName, random);
+    // A signal can end the process at any moment: the file and the handlers' note of it are
+    // made together.
+    const TerminationSignalsHeld held;
     // New files get 0666 less the umask; a replaced file keeps its mode, set below.
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
                           exists ? 0600 : 0666);
@@ -289,10 +293,12 @@ OpenedFile DosDrive::openForWriting(std::string_view path) {
       continue;
     if (fd < 0)
       return {{}, errorOfOpeningForWriting(errno)};
+    holdTemporaryFile(temporary);
     if (exists && ::fchmod(fd, status.st_mode & 07777) != 0) {
       const int error = errno;
       ::close(fd);
       ::unlink(temporary.c_str());
+      releaseTemporaryFile(temporary);
       return {{}, errorOfOpeningForWriting(error)};
     }
     return add({.fd = fd,
@@ -355,13 +361,17 @@ std::uint16_t DosDrive::close(FileHandle handle) {
     error = errno;
   if (::close(file.fd) != 0 && error == 0)
     error = errno;
-  if (error == 0 && ::rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0) {
-    error = errno;
+  {
+    const TerminationSignalsHeld held;
+    if (error == 0 && ::rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0) {
+      error = errno;
+    }
+    if (error != 0)
+      ::unlink(file.temporaryPath.c_str());
+    releaseTemporaryFile(file.temporaryPath);
   }
-  if (error != 0) {
-    ::unlink(file.temporaryPath.c_str());
+  if (error != 0)
     return errorOfWriting(error);
-  }
   syncDirectory(splitPath(file.targetPath).first);
   return 0;
 }
@@ -376,8 +386,11 @@ void DosDrive::abandon(OpenFile& file) {
   if (file.fd < 0)
     return;
   ::close(file.fd);
-  if (file.writing)
+  if (file.writing) {
+    const TerminationSignalsHeld held;
     ::unlink(file.temporaryPath.c_str());
+    releaseTemporaryFile(file.temporaryPath);
+  }
 }
 
 }  // namespace keldrav

@@ -17,8 +17,8 @@ bool isRedirected(int fd) {
   return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode);
 }
 
-HostMachine::HostMachine(bool stdinConsole, bool stdoutConsole, PortSink* port)
-    : stdinConsole_(stdinConsole), stdoutConsole_(stdoutConsole), port_(port) {}
+HostMachine::HostMachine(bool stdinConsole, bool stdoutConsole)
+    : stdinConsole_(stdinConsole), stdoutConsole_(stdoutConsole) {}
 
 KeyState HostMachine::checkKey() {
   const std::uint64_t videoChangesNow = videoChanges();

@@ -17,9 +17,11 @@ bool isRedirected(int fd);
 
 class HostMachine : public Machine {
  public:
-  HostMachine(bool stdinConsole, bool stdoutConsole, PortSink* port);
+  HostMachine(bool stdinConsole, bool stdoutConsole);
 
   void useKeys(KeySource& keys) { keys_ = &keys; }
+  // Where port writes go; none until the sinks have started.
+  void usePort(PortSink* port) { port_ = port; }
   // The drives behind files(): the host's DosDrive.
   void useFiles(FileServices& files) { files_ = &files; }
 
@@ -39,7 +41,7 @@ class HostMachine : public Machine {
   FileServices* files_ = nullptr;
   bool stdinConsole_;
   bool stdoutConsole_;
-  PortSink* port_;
+  PortSink* port_ = nullptr;
   std::uint64_t portBytes_ = 0;
   std::uint64_t portBytesAtLastCheck_ = 0;
   std::uint64_t videoChangesAtLastCheck_ = 0;

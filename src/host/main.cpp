@@ -1,5 +1,6 @@
 // keldrav's entry: reads the host options, starts the keyboard, the port sinks and the display,
 // runs the program and ends with its exit status.
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "console/video_memory.h"
 #include "host/dos_drive.h"
 #include "host/host_machine.h"
+#include "host/interrupted_save.h"
 #include "host/key_script.h"
 #include "host/options.h"
 #include "host/port_output.h"
@@ -54,17 +56,35 @@ int runHost(const Options& options) {
     return fail(kUsageError, "--video=none needs --keys=FILE or a redirected standard input");
   }
 
-  // The sinks name themselves in their lines.
-  auto opened = openPortOutput(options);
-  if (auto* problem = std::get_if<std::string>(&opened)) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
-    return kDeviceError;
+  // A save cut short by a signal leaves no temporary file. The window turns SIGINT and
+  // SIGTERM into its closing, which lets a save finish first; only SIGHUP ends it at once.
+  if (options.video == Options::Video::Window) {
+    removeSavesOnSignals({SIGHUP});
+  } else {
+    removeSavesOnSignals({SIGINT, SIGTERM, SIGHUP});
   }
-  std::unique_ptr<PortOutput> port = std::move(std::get<std::unique_ptr<PortOutput>>(opened));
 
   DosDrive drive(options.driveDir);
-  HostMachine host(stdinConsole, stdoutConsole, port.get());
+  HostMachine host(stdinConsole, stdoutConsole);
   host.useFiles(drive);
+
+  // The port sinks; they name themselves in their lines.
+  std::unique_ptr<PortOutput> port;
+  auto startPort = [&] {
+    auto opened = openPortOutput(options);
+    if (auto* problem = std::get_if<std::string>(&opened)) {
+      std::fprintf(stderr, "%s\n", problem->c_str());
+      return false;
+    }
+    port = std::move(std::get<std::unique_ptr<PortOutput>>(opened));
+    host.usePort(port.get());
+    return true;
+  };
+  // Headless, the sinks start now; a window starts them once it is open, so that a display that
+  // cannot be used leaves the record file of an earlier run as it was.
+  if (options.video == Options::Video::None && !startPort())
+    return kDeviceError;
+
   installMachine(host);
   resetVideoState();
 
@@ -82,14 +102,14 @@ int runHost(const Options& options) {
     // A key script drives the program in the window too; without one the window's keyboard does.
     std::string startError;
     const std::optional<int> windowStatus = runInWindow(
-        options,
+        options, startPort,
         [&](KeySource& windowKeys) {
           host.useKeys(options.keysFile ? static_cast<KeySource&>(scriptKeyboard) : windowKeys);
           return programMain();
         },
         startError);
     if (!windowStatus)
-      return fail(kDeviceError, startError);
+      return startError.empty() ? kDeviceError : fail(kDeviceError, startError);
     status = *windowStatus;
   } else {
     host.useKeys(scriptKeyboard);

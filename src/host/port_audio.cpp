@@ -20,7 +20,9 @@ constexpr auto kDrainLimit = std::chrono::milliseconds(500);
 std::string sdlErrorLine(const char* doing) {
   std::string error = SDL_GetError();
   std::replace(error.begin(), error.end(), '\n', ' ');
-  return std::string("keldrav: --audio: ") + doing + ": " + error;
+  return std::string("keldrav: --audio: ") + doing + ": " + error +
+         "; check that the sound card or sound server is there (SDL_AUDIODRIVER chooses the "
+         "driver), or play without --audio";
 }
 
 // The device's own buffer: a power of two near 10 ms, so the queue, not the device, holds

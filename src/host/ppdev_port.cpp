@@ -42,6 +42,8 @@ std::string causeAndFix(int error) {
              "that parport_pc found it";
     case ENOTTY:
       return "not a ppdev device; give a ppdev node such as /dev/parport0";
+    case EBUSY:
+      return "the port is busy, held by another program or driver; end that one and try again";
     default:
       return std::strerror(error);
   }

@@ -317,7 +317,7 @@ class ProgramThread {
 
 }  // namespace
 
-std::optional<int> runInWindow(const Options& options,
+std::optional<int> runInWindow(const Options& options, const std::function<bool()>& startDevices,
                                const std::function<int(KeySource&)>& program,
                                std::string& startError) {
   SdlVideo video;
@@ -325,6 +325,8 @@ std::optional<int> runInWindow(const Options& options,
     return std::nullopt;
   Window window;
   if (!window.open(options, startError))
+    return std::nullopt;
+  if (!startDevices())
     return std::nullopt;
 
   WindowKeyboard keyboard;

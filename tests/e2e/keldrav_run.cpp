@@ -52,8 +52,12 @@ RunResult runKeldrav(const RunOptions& options) {
   result.dir = (std::filesystem::temp_directory_path() / "keldrav-e2e" / name).string();
   std::filesystem::remove_all(result.dir);
   std::filesystem::create_directories(result.dir);
-  std::string command = "cd " + shellQuoted(result.dir) + " && " + shellQuoted(KELDRAV_BINARY) +
-                        " --video=none --port=none --snapshots=.";
+  std::string command = "cd " + shellQuoted(result.dir) + " &&";
+  for (const std::string& setting : options.environment) {
+    const std::size_t equals = setting.find('=');
+    command += " " + setting.substr(0, equals) + "=" + shellQuoted(setting.substr(equals + 1));
+  }
+  command += " " + shellQuoted(KELDRAV_BINARY) + " --video=none --port=none --snapshots=.";
   if (!options.redirectStdin) {
     writeFile(result.dir + "/keys.txt", options.script);
     command += " --keys=keys.txt";

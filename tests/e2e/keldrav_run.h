@@ -19,6 +19,8 @@ struct RunOptions {
   std::vector<std::string> arguments;  // more options
   bool redirectStdin = false;
   std::string stdinText;  // fed as the redirected standard input
+  // NAME=value settings of the environment, for this run only
+  std::vector<std::string> environment;
 };
 
 RunResult runKeldrav(const RunOptions& options);

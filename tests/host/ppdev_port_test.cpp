@@ -63,6 +63,8 @@ const char* const kLoadModules =
     "no such device node; load the parport_pc and ppdev modules (modprobe parport_pc ppdev)";
 const char* const kJoinLp =
     "permission denied; join the group lp (usermod -aG lp $USER, then log in again)";
+const char* const kBusy =
+    "the port is busy, held by another program or driver; end that one and try again";
 const char* const kNoPort =
     "no parallel port behind this device node; check that the port is enabled and that "
     "parport_pc found it";
@@ -77,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StartFailure{"claim", ENXIO, kClaimClosed, "cannot claim", kNoPort},
                     StartFailure{"claim", ENOTTY, kClaimClosed, "cannot claim",
                                  "not a ppdev device; give a ppdev node such as /dev/parport0"},
-                    StartFailure{"open", EBUSY, kOpenOnly, "cannot open", std::strerror(EBUSY)},
+                    StartFailure{"open", EBUSY, kOpenOnly, "cannot open", kBusy},
+                    // Another program claimed the port exclusively.
+                    StartFailure{"claim", EBUSY, kClaimClosed, "cannot claim", kBusy},
                     StartFailure{"datadir", EIO, kDirectionReleased,
                                  "cannot set the data lines to output on", std::strerror(EIO)}));
 

@@ -1,0 +1,714 @@
+// Faults through the real binary: a save onto a full, read-only or unwritable disk, a file that
+// changes between a save and a load, a save cut short by a signal, refused file names, and
+// devices that cannot start. Each ends with its report or line and loses no file.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/poll.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/keldrav_run.h"
+
+namespace keldrav::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keys that leave the title, the pen and the player, and reach the menu's answer line.
+const std::string kToMenu = "Esc wait 1 Esc Esc wait 1 ";
+// The same through a redirected standard input: the title's key, then Esc for the pen and
+// Esc for the player.
+const std::string kToMenuTyped = "x\x1b\x1b";
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int index = 0; index < times; ++index)
+    out += text;
+  return out;
+}
+
+// What a save of the untouched signal writes: 299 zeros.
+const std::string kSavedZeros = repeated(" 0 ,", 299);
+// An old signal file, unlike anything a save writes.
+const std::string kOldSignal = repeated(" 7 ,", 299) + "\r\n";
+
+std::string report(std::string_view text, std::string_view address) {
+  return "\r\n" + std::string(text) +
+         " in module KELDRAV  at address 0F6B:" + std::string(address) + "\r\n";
+}
+
+std::string testName() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name;
+}
+
+const fs::path kFaultsBase = fs::temp_directory_path() / "keldrav-e2e-faults";
+
+// A directory of the test's own.
+fs::path testDir(const std::string& kind) {
+  return kFaultsBase / testName() / kind;
+}
+
+// The test's directory made afresh, readable by every user.
+std::string freshDir(const std::string& kind) {
+  const fs::path dir = testDir(kind);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (fs::path level = dir; level != kFaultsBase.parent_path(); level = level.parent_path()) {
+    fs::permissions(level, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+  }
+  return dir.string();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The names in a directory, sorted.
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool isTemporary(const std::string& name) {
+  return name.find(".keldrav-") != std::string::npos;
+}
+
+// How a started keldrav ended.
+struct Ending {
+  int status = -1;  // the exit status, or -1 when a signal ended it
+  int signal = 0;   // the signal that ended it, or 0
+};
+
+// keldrav started without waiting for it, as runKeldrav starts it (headless, no port, the
+// run's directory current, stdout.txt and stderr.txt there), so that a test can act while it
+// runs: type into its standard input, watch its drive, signal it.
+class Started {
+ public:
+  struct Options {
+    std::string dir;                       // the run's directory, holding keys.txt when used
+    std::vector<std::string> arguments;    // more options
+    bool typed = false;                    // standard input is a pipe the test types into
+    bool unprivileged = false;             // as the user nobody when the test runs as root
+    std::vector<std::string> environment;  // NAME=value settings added for the run
+  };
+
+  explicit Started(const Options& options) {
+    std::string binary = KELDRAV_BINARY;
+    if (options.unprivileged) {
+      // A copy nobody can run whatever the permissions of the build directory.
+      binary = options.dir + "/keldrav";
+      fs::copy_file(KELDRAV_BINARY, binary, fs::copy_options::overwrite_existing);
+      fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+    std::vector<std::string> words{binary, "--video=none", "--port=none", "--snapshots=."};
+    if (!options.typed)
+      words.push_back("--keys=keys.txt");
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> settings = options.environment;
+    for (char** setting = environ; *setting != nullptr; ++setting) {
+      const std::string_view name(*setting, std::strcspn(*setting, "="));
+      if (std::none_of(settings.begin(), settings.end(), [name](const std::string& added) {
+            return added.compare(0, name.size() + 1, std::string(name) + "=") == 0;
+          })) {
+        settings.push_back(*setting);
+      }
+    }
+    std::vector<char*> envp;
+    for (std::string& setting : settings)
+      envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    const std::string out = options.dir + "/stdout.txt";
+    const std::string err = options.dir + "/stderr.txt";
+    const bool dropPrivileges = options.unprivileged && ::geteuid() == 0;
+
+    int pipeEnds[2] = {-1, -1};
+    if (options.typed && ::pipe2(pipeEnds, O_CLOEXEC) != 0)
+      ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only async-signal-safe calls from here to exec.
+      const int in = options.typed ? pipeEnds[0] : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (in < 0 || outFd < 0 || errFd < 0 || ::dup2(in, 0) < 0 || ::dup2(outFd, 1) < 0 ||
+          ::dup2(errFd, 2) < 0 || ::chdir(options.dir.c_str()) != 0) {
+        ::_exit(kCannotStart);
+      }
+      if (dropPrivileges &&
+          (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+           ::setresuid(65534, 65534, 65534) != 0)) {
+        ::_exit(kCannotDropPrivileges);
+      }
+      // The signals as a shell would start a program in the foreground: default, none held.
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::signal(signal, SIG_DFL);
+      sigset_t none;
+      ::sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(kCannotStart);
+    }
+    if (options.typed) {
+      ::close(pipeEnds[0]);
+      input_ = pipeEnds[1];
+    }
+    if (pid_ < 0) {
+      ADD_FAILURE() << "fork: " << std::strerror(errno);
+      ended_ = true;
+      return;
+    }
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (pidfd_ < 0)
+      ADD_FAILURE() << "pidfd_open: " << std::strerror(errno);
+  }
+
+  ~Started() {
+    endInput();
+    if (!ended_) {
+      sendSignal(SIGKILL);
+      wait();
+    }
+    if (pidfd_ >= 0)
+      ::close(pidfd_);
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  // Sends the signal to this keldrav and no other process.
+  bool sendSignal(int number) const { return !ended_ && ::kill(pid_, number) == 0; }
+  // Readable once the process has ended, for poll().
+  int endedFd() const { return pidfd_; }
+
+  void type(std::string_view bytes) {
+    ASSERT_GE(input_, 0);
+    ASSERT_EQ(::write(input_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void endInput() {
+    if (input_ >= 0)
+      ::close(input_);
+    input_ = -1;
+  }
+
+  Ending wait() {
+    int waited = 0;
+    while (::waitpid(pid_, &waited, 0) < 0 && errno == EINTR) {
+    }
+    ended_ = true;
+    if (WIFSIGNALED(waited))
+      return {-1, WTERMSIG(waited)};
+    return {WEXITSTATUS(waited), 0};
+  }
+
+  static constexpr int kCannotStart = 201;
+  static constexpr int kCannotDropPrivileges = 202;
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int pidfd_ = -1;
+  bool ended_ = false;
+};
+
+// Watches a directory for new entries and entries moved into it.
+class DirectoryWatch {
+ public:
+  explicit DirectoryWatch(const std::string& dir)
+      : fd_(::inotify_init1(IN_CLOEXEC)),
+        watch_(::inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MOVED_TO)) {}
+  ~DirectoryWatch() { ::close(fd_); }
+  DirectoryWatch(const DirectoryWatch&) = delete;
+  DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+
+  bool ready() const { return fd_ >= 0 && watch_ >= 0; }
+
+  // Waits until an entry matching wanted appears (true), or until the process behind
+  // endedFd ends first (false).
+  bool waitFor(const std::function<bool(std::uint32_t mask, const std::string& name)>& wanted,
+               int endedFd) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {endedFd, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR)
+          continue;
+        return false;
+      }
+      if ((fds[0].revents & POLLIN) == 0)
+        return false;
+      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && wanted(event->mask, event->name))
+          return true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  int watch_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Names that a save refuses at opening: the report, the status, and nothing made on the drive.
+
+struct RefusedSave {
+  const char* label;
+  const char* keys;  // after the menu's "g" Enter: the name line
+  int status;
+  const char* text;
+};
+
+void PrintTo(const RefusedSave& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class RefusedSaveTest : public testing::TestWithParam<RefusedSave> {};
+
+TEST_P(RefusedSaveTest, EndsWithItsReportAndMakesNothing) {
+  const RefusedSave& c = GetParam();
+  const std::string drive = freshDir("drive");
+  fs::create_directory(drive + "/SUB");
+  const RunResult run =
+      runKeldrav({.script = kToMenu + "\"g\" Enter " + c.keys, .arguments = {"--drive=" + drive}});
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.out, report(c.text, "0457"));
+  EXPECT_EQ(entries(drive), std::vector<std::string>{"SUB"});
+  EXPECT_TRUE(fs::is_empty(drive + "/SUB"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RefusedSaveTest,
+    testing::Values(
+        RefusedSave{"MissingDirectory", "\"nodir\\\\signal.txt\" Enter", 76, "Path not found"},
+        RefusedSave{"MissingDirectoryBelowOne", "\"sub\\\\deeper\\\\signal.txt\" Enter", 76,
+                    "Path not found"},
+        RefusedSave{"ADirectory", "\"sub\" Enter", 75, "Path/File access error"},
+        RefusedSave{"TheRoot", "\"\\\\\" Enter", 75, "Path/File access error"},
+        RefusedSave{"Printer", "\"LPT1:\" Enter", 68, "Device unavailable"},
+        RefusedSave{"Screen", "\"scrn:\" Enter", 68, "Device unavailable"},
+        RefusedSave{"PrinterByItsSystemName", "\"PRN\" Enter", 68, "Device unavailable"},
+        RefusedSave{"AnotherDrive", "\"d:signal.txt\" Enter", 68, "Device unavailable"},
+        RefusedSave{"APlusSign", "\"a+b\" Enter", 64, "Bad file name"},
+        RefusedSave{"AnAsterisk", "\"*\" Enter", 64, "Bad file name"},
+        RefusedSave{"AboveTheRoot", "\"..\\\\signal.txt\" Enter", 64, "Bad file name"},
+        RefusedSave{"Empty", "Enter", 52, "Bad file name or number"},
+        RefusedSave{"OnlyBlanks", "\"   \" Enter", 52, "Bad file name or number"}),
+    [](const testing::TestParamInfo<RefusedSave>& row) { return row.param.label; });
+
+// ---------------------------------------------------------------------------------------------
+// A save onto a small real file system: full, out of entries, or read-only.
+
+struct SmallDiskSave {
+  const char* label;
+  const char* mountOptions;
+  enum class Fill { Bytes, Entries, ReadOnly } fill;
+  const char* name;  // typed at the save prompt
+  int status;
+  const char* text;
+  const char* address;  // where the report says it failed
+};
+
+void PrintTo(const SmallDiskSave& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class SmallDiskTest : public testing::TestWithParam<SmallDiskSave> {
+ protected:
+  void SetUp() override {
+    // A mount left behind by a run that died.
+    ::umount2(testDir("disk").c_str(), MNT_DETACH);
+    mountPoint_ = freshDir("disk");
+    if (::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, GetParam().mountOptions) != 0) {
+      GTEST_SKIP() << "cannot mount a small tmpfs on " << mountPoint_ << ": "
+                   << std::strerror(errno) << " (needs root or CAP_SYS_ADMIN)";
+    }
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_ && ::umount2(mountPoint_.c_str(), MNT_DETACH) != 0)
+      ADD_FAILURE() << "cannot unmount " << mountPoint_ << ": " << std::strerror(errno);
+  }
+
+  std::string mountPoint_;
+  bool mounted_ = false;
+};
+
+TEST_P(SmallDiskTest, TheSaveFailsWithItsReportAndTheOldFileStays) {
+  const SmallDiskSave& c = GetParam();
+  const std::string& drive = mountPoint_;
+  writeFile(drive + "/SIGNAL.TXT", kOldSignal);
+  std::vector<std::string> before{"SIGNAL.TXT"};
+  switch (c.fill) {
+    case SmallDiskSave::Fill::Bytes: {
+      // Every block taken: not one byte of the 1196 that the save writes fits.
+      const int fd = ::open((drive + "/FILLER").c_str(), O_WRONLY | O_CREAT, 0644);
+      ASSERT_GE(fd, 0);
+      const std::string block(4096, 'f');
+      while (::write(fd, block.data(), block.size()) > 0) {
+      }
+      EXPECT_EQ(errno, ENOSPC);
+      ::close(fd);
+      struct statvfs space {};
+      ASSERT_EQ(::statvfs(drive.c_str(), &space), 0);
+      ASSERT_LT(space.f_bavail * space.f_bsize, 1196u);
+      before.push_back("FILLER");
+      break;
+    }
+    case SmallDiskSave::Fill::Entries:
+      // Every inode taken: no new file, not even the save's temporary one, can be made.
+      for (int index = 0;; ++index) {
+        const std::string name = "E" + std::to_string(index);
+        const int fd = ::open((drive + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0) {
+          EXPECT_EQ(errno, ENOSPC);
+          break;
+        }
+        ::close(fd);
+        before.push_back(name);
+      }
+      break;
+    case SmallDiskSave::Fill::ReadOnly:
+      ASSERT_EQ(::mount("tmpfs", drive.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, c.mountOptions), 0)
+          << std::strerror(errno);
+      break;
+  }
+  std::sort(before.begin(), before.end());
+
+  const RunResult run = runKeldrav({.script = kToMenu + "\"g\" Enter \"" + c.name + "\" Enter",
+                                    .arguments = {"--drive=" + drive}});
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.out, report(c.text, c.address));
+  EXPECT_EQ(readFile(drive + "/SIGNAL.TXT"), kOldSignal);
+  EXPECT_EQ(entries(drive), before);  // no temporary file, no new file
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SmallDiskTest,
+    testing::Values(
+        SmallDiskSave{"FullOverAnOldFile", "size=64k", SmallDiskSave::Fill::Bytes, "signal.txt", 61,
+                      "Disk full", "046B"},
+        SmallDiskSave{"FullNewFile", "size=64k", SmallDiskSave::Fill::Bytes, "new.txt", 61,
+                      "Disk full", "046B"},
+        SmallDiskSave{"NoEntryLeftOverAnOldFile", "size=64k,nr_inodes=16",
+                      SmallDiskSave::Fill::Entries, "signal.txt", 67, "Too many files", "0457"},
+        SmallDiskSave{"NoEntryLeftNewFile", "size=64k,nr_inodes=16", SmallDiskSave::Fill::Entries,
+                      "new.txt", 67, "Too many files", "0457"},
+        SmallDiskSave{"ReadOnlyOverAnOldFile", "size=64k", SmallDiskSave::Fill::ReadOnly,
+                      "signal.txt", 70, "Permission denied", "0457"},
+        SmallDiskSave{"ReadOnlyNewFile", "size=64k", SmallDiskSave::Fill::ReadOnly, "new.txt", 70,
+                      "Permission denied", "0457"}),
+    [](const testing::TestParamInfo<SmallDiskSave>& row) { return row.param.label; });
+
+// ---------------------------------------------------------------------------------------------
+// A save where the user may not write, with the permissions enforced: as root the run is made
+// as the user nobody.
+
+struct UnwritableSave {
+  const char* label;
+  fs::perms directory;  // of the drive
+  fs::perms oldFile;    // of SIGNAL.TXT in it
+  const char* name;     // typed at the save prompt
+};
+
+void PrintTo(const UnwritableSave& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class UnwritableSaveTest : public testing::TestWithParam<UnwritableSave> {};
+
+TEST_P(UnwritableSaveTest, IsAnAccessErrorAndTheOldFileStays) {
+  const UnwritableSave& c = GetParam();
+  const std::string drive = freshDir("drive");
+  const std::string runDir = freshDir("run");
+  writeFile(drive + "/SIGNAL.TXT", kOldSignal);
+  fs::permissions(drive + "/SIGNAL.TXT", c.oldFile);
+  fs::permissions(drive, c.directory);
+  writeFile(runDir + "/keys.txt", kToMenu + "\"g\" Enter \"" + c.name + "\" Enter");
+
+  Started keldrav({.dir = runDir, .arguments = {"--drive=" + drive}, .unprivileged = true});
+  const Ending end = keldrav.wait();
+  fs::permissions(drive, fs::perms::owner_all);
+  if (end.status == Started::kCannotDropPrivileges)
+    GTEST_SKIP() << "cannot run keldrav as the user nobody here, so root's writes are not refused";
+  EXPECT_EQ(end.status, 75) << readFile(runDir + "/stderr.txt");
+  EXPECT_EQ(readFile(runDir + "/stdout.txt"), report("Path/File access error", "0457"));
+  EXPECT_EQ(readFile(drive + "/SIGNAL.TXT"), kOldSignal);
+  EXPECT_EQ(entries(drive), std::vector<std::string>{"SIGNAL.TXT"});
+}
+
+constexpr fs::perms kReadOnly =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kReadOnlyDirectory =
+    kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+constexpr fs::perms kWritable = fs::perms::owner_read | fs::perms::owner_write |
+                                fs::perms::group_read | fs::perms::group_write |
+                                fs::perms::others_read | fs::perms::others_write;
+
+INSTANTIATE_TEST_SUITE_P(
+    Permissions, UnwritableSaveTest,
+    testing::Values(UnwritableSave{"NewFileInAReadOnlyDirectory", kReadOnlyDirectory, kWritable,
+                                   "new.txt"},
+                    UnwritableSave{"WritableFileInAReadOnlyDirectory", kReadOnlyDirectory,
+                                   kWritable, "signal.txt"},
+                    UnwritableSave{"ReadOnlyFile", fs::perms::all, kReadOnly, "signal.txt"}),
+    [](const testing::TestParamInfo<UnwritableSave>& row) { return row.param.label; });
+
+// ---------------------------------------------------------------------------------------------
+// A file that changes between its save and its load in the same run. Standard input is a pipe,
+// so the program waits for each key while the test changes the file.
+
+struct ChangedFile {
+  const char* label;
+  std::function<void(const std::string& path)> change;
+  int status;
+  const char* text;  // the report, none for a load that works
+  const char* address;
+};
+
+void PrintTo(const ChangedFile& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class ChangedFileTest : public testing::TestWithParam<ChangedFile> {};
+
+TEST_P(ChangedFileTest, TheLoadReportsWhatItFindsAndLeavesTheFileAlone) {
+  const ChangedFile& c = GetParam();
+  const std::string drive = freshDir("drive");
+  const std::string runDir = freshDir("run");
+  DirectoryWatch watch(drive);
+  ASSERT_TRUE(watch.ready());
+  Started keldrav({.dir = runDir, .arguments = {"--drive=" + drive}, .typed = true});
+  keldrav.type(kToMenuTyped + "g\rsignal.txt\r");
+  const bool saved = watch.waitFor(
+      [](std::uint32_t mask, const std::string& name) {
+        return (mask & IN_MOVED_TO) != 0 && name == "SIGNAL.TXT";
+      },
+      keldrav.endedFd());
+  ASSERT_TRUE(saved) << readFile(runDir + "/stdout.txt") << readFile(runDir + "/stderr.txt");
+  const std::string path = drive + "/SIGNAL.TXT";
+  ASSERT_EQ(readFile(path), kSavedZeros);
+
+  c.change(path);
+  const bool exists = fs::exists(path);
+  const std::string changed = readFile(path);
+  // After a load that works the player runs: Esc leaves it, "s" ends the program.
+  keldrav.type(
+      "\x1b\x1b"
+      "c\rsignal.txt\r\x1bs\r");
+  keldrav.endInput();
+  const Ending end = keldrav.wait();
+  EXPECT_EQ(end.status, c.status) << readFile(runDir + "/stderr.txt");
+  EXPECT_EQ(readFile(runDir + "/stdout.txt"), c.text ? report(c.text, c.address) : "");
+  EXPECT_EQ(fs::exists(path), exists);
+  EXPECT_EQ(readFile(path), changed);
+  EXPECT_EQ(entries(drive),
+            exists ? std::vector<std::string>{"SIGNAL.TXT"} : std::vector<std::string>{});
+}
+
+void cutTo(const std::string& path, std::uintmax_t size) {
+  fs::resize_file(path, size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, ChangedFileTest,
+    testing::Values(ChangedFile{"Untouched", [](const std::string&) {}, 0, nullptr, nullptr},
+                    ChangedFile{"Removed", [](const std::string& path) { fs::remove(path); }, 53,
+                                "File not found", "04E9"},
+                    ChangedFile{"Emptied", [](const std::string& path) { cutTo(path, 0); }, 62,
+                                "Input past end of file", "04FC"},
+                    // 250 of the 299 numbers.
+                    ChangedFile{"CutShort", [](const std::string& path) { cutTo(path, 1000); }, 62,
+                                "Input past end of file", "04FC"},
+                    // One number short: the last record lost its digit and comma.
+                    ChangedFile{"LastNumberCut", [](const std::string& path) { cutTo(path, 1193); },
+                                62, "Input past end of file", "04FC"},
+                    // Ctrl-Z ends the data of a disk file: what follows it is not read.
+                    ChangedFile{"EndMarkWithin",
+                                [](const std::string& path) {
+                                  std::fstream file(
+                                      path, std::ios::in | std::ios::out | std::ios::binary);
+                                  file.seekp(400);
+                                  file.put('\x1a');
+                                },
+                                62, "Input past end of file", "04FC"},
+                    ChangedFile{
+                        "ANumberTooLarge",
+                        [](const std::string& path) { writeFile(path, " 1E+39 ," + kSavedZeros); },
+                        6, "Overflow", "0508"}),
+    [](const testing::TestParamInfo<ChangedFile>& row) { return row.param.label; });
+
+// ---------------------------------------------------------------------------------------------
+// A signal that ends keldrav in the middle of its saves: the file saved over is the old one or
+// the new one, whole, never a mix or a part. A handled signal leaves no temporary file; after
+// SIGKILL one may stay behind.
+
+class InterruptedSaveTest : public testing::TestWithParam<int> {};
+
+TEST_P(InterruptedSaveTest, TheFileIsOldOrNewAndWhole) {
+  const int signal = GetParam();
+  std::random_device seed;
+  const unsigned seedValue = seed();
+  SCOPED_TRACE("random seed " + std::to_string(seedValue));
+  std::mt19937 random(seedValue);
+  const std::string saveAgain = "\"g\" Enter \"signal.txt\" Enter wait 1 Esc Esc wait 1 ";
+  const std::string keys = kToMenu + repeated(saveAgain, 400) + "\"s\" Enter";
+  for (int trial = 0; trial < 8; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const std::string drive = freshDir("drive" + std::to_string(trial));
+    const std::string runDir = freshDir("run" + std::to_string(trial));
+    writeFile(drive + "/SIGNAL.TXT", kOldSignal);
+    writeFile(runDir + "/keys.txt", keys);
+    DirectoryWatch watch(drive);
+    ASSERT_TRUE(watch.ready());
+    Started keldrav({.dir = runDir, .arguments = {"--drive=" + drive}});
+
+    // The signal comes while a temporary file is being written (the first save's in trial 0),
+    // or between two saves.
+    const bool duringWrite = trial == 0 || random() % 3 != 0;
+    const int saves = trial == 0 ? 1 : std::uniform_int_distribution<int>(1, 12)(random);
+    for (int save = 0; save < saves; ++save) {
+      ASSERT_TRUE(watch.waitFor(
+          [duringWrite](std::uint32_t mask, const std::string& name) {
+            return duringWrite ? (mask & IN_CREATE) != 0 && isTemporary(name)
+                               : (mask & IN_MOVED_TO) != 0 && name == "SIGNAL.TXT";
+          },
+          keldrav.endedFd()))
+          << readFile(runDir + "/stdout.txt") << readFile(runDir + "/stderr.txt");
+    }
+    ASSERT_TRUE(keldrav.sendSignal(signal));
+    const Ending end = keldrav.wait();
+    EXPECT_EQ(end.signal, signal) << "exit status " << end.status;
+
+    const std::string content = readFile(drive + "/SIGNAL.TXT");
+    EXPECT_TRUE(content == kOldSignal || content == kSavedZeros)
+        << content.size() << " bytes: " << content.substr(0, 80);
+    std::vector<std::string> names = entries(drive);
+    const auto temporaries = std::count_if(names.begin(), names.end(), isTemporary);
+    if (signal == SIGKILL) {
+      EXPECT_LE(temporaries, 1);
+      std::erase_if(names, isTemporary);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"SIGNAL.TXT"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSaveTest,
+                         testing::Values(SIGTERM, SIGINT, SIGHUP, SIGKILL),
+                         [](const testing::TestParamInfo<int>& row) {
+                           return std::string(sigabbrev_np(row.param));
+                         });
+
+// The sound system has its own way with SIGINT and SIGTERM; a headless run that plays on the
+// sound card still ends on them. The record file appears once the card has started.
+TEST(SignalRunTest, ASignalEndsARunPlayingOnTheSoundCard) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    const std::string runDir = freshDir(sigabbrev_np(signal));
+    // The card paces the player: a thousand passes take seconds, and a signal that is not
+    // heeded lets the run end by itself with status 0.
+    writeFile(runDir + "/keys.txt", "Esc wait 1 Esc wait 1000 Esc \"s\" Enter");
+    DirectoryWatch watch(runDir);
+    ASSERT_TRUE(watch.ready());
+    Started keldrav({.dir = runDir,
+                     .arguments = {"--audio", "--record=port.raw"},
+                     .environment = {"SDL_AUDIODRIVER=dummy"}});
+    const bool playing =
+        watch.waitFor([](std::uint32_t, const std::string& name) { return name == "port.raw"; },
+                      keldrav.endedFd());
+    ASSERT_TRUE(playing) << readFile(runDir + "/stderr.txt");
+    ASSERT_TRUE(keldrav.sendSignal(signal));
+    const Ending end = keldrav.wait();
+    EXPECT_EQ(end.signal, signal) << "exit status " << end.status;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A device that cannot start: status 255, one line on stderr naming the cause and what to do,
+// and nothing started; a record file of an earlier run keeps its bytes.
+
+struct DeviceFault {
+  const char* label;
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;
+  std::vector<std::string> mentions;  // in the one line
+};
+
+void PrintTo(const DeviceFault& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class DeviceFaultTest : public testing::TestWithParam<DeviceFault> {};
+
+TEST_P(DeviceFaultTest, EndsWithOneLineAndStartsNothing) {
+  const DeviceFault& c = GetParam();
+  const std::string records = freshDir("records");
+  const std::string record = records + "/take.raw";
+  writeFile(record, "an earlier take");
+  std::vector<std::string> arguments = c.arguments;
+  arguments.push_back("--record=" + record);
+  const RunResult run =
+      runKeldrav({.script = "\"s\" Enter", .arguments = arguments, .environment = c.environment});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "");
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_EQ(run.err.rfind("keldrav: ", 0), 0u) << run.err;
+  for (const std::string& mention : c.mentions)
+    EXPECT_NE(run.err.find(mention), std::string::npos) << mention << " in " << run.err;
+  EXPECT_EQ(readFile(record), "an earlier take");
+}
+
+// No desktop in the environment: an empty value counts as unset.
+const std::vector<std::string> kNoDesktop{"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="};
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, DeviceFaultTest,
+    testing::Values(
+        DeviceFault{
+            "NoPortNode", {"--port=/dev/parport9"}, {}, {"/dev/parport9", "parport_pc", "ppdev"}},
+        DeviceFault{"NotAPort", {"--port=/dev/null"}, {}, {"/dev/null", "not a ppdev device"}},
+        DeviceFault{"NoSoundCard",
+                    {"--audio"},
+                    {"SDL_AUDIODRIVER=dummy-does-not-exist"},
+                    {"--audio", "dummy-does-not-exist", "without --audio"}},
+        DeviceFault{"NoDisplay", {"--video=window"}, kNoDesktop, {"no display", "--video=none"}},
+        DeviceFault{"ADisplayThatDoesNotAnswer",
+                    {"--video=window"},
+                    {"DISPLAY=:93", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"},
+                    {"cannot open a window", "--video=none"}}),
+    [](const testing::TestParamInfo<DeviceFault>& row) { return row.param.label; });
+
+}  // namespace
+}  // namespace keldrav::e2e
