@@ -73,9 +73,9 @@ void checkComponent(std::string_view component, bool last) {
 
 void checkName(std::string_view name, const Drives& drives) {
   const ResolvedName resolved = resolve(name, drives);
-  require(resolved.error == 0 || resolved.error == 52 || resolved.error == 64 ||
-              resolved.error == 68,
-          "the errors are 52, 64 and 68");
+  require(
+      resolved.error == 0 || resolved.error == 52 || resolved.error == 64 || resolved.error == 68,
+      "the errors are 52, 64 and 68");
   require((resolved.error == 52) == name.empty(), "error 52 is the empty name");
 
   const ResolvedName upper = resolve(upperCased(name), drives);

@@ -144,8 +144,7 @@ void checkText(std::string_view text) {
   require(written.size() >= 3 && written.size() <= 14, "the text is 3 to 14 characters");
   const Outcome again = parsed(written);
   require(!again.status, "the value's text reads without error");
-  const float tolerance =
-      std::fabs(value) * 1e-6f + std::numeric_limits<float>::denorm_min();
+  const float tolerance = std::fabs(value) * 1e-6f + std::numeric_limits<float>::denorm_min();
   require(std::fabs(again.value - value) <= tolerance, "the value's text reads back close");
   if (std::fabs(value) < 1e7f && std::nearbyint(value) == value)
     require(again.value == value, "a whole number of up to 7 digits reads back exactly");

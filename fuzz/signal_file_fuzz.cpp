@@ -93,9 +93,14 @@ void checkFile(std::string_view bytes) {
     require(source.atEnd(), "error 62 only at the end of the data");
   if (first.status)
     return;
+  // Each item begins with a byte other than a blank.
+  const std::string_view read = source.read();
+  require(read.size() - static_cast<std::size_t>(std::count(read.begin(), read.end(), ' ')) >=
+              SampleBuffer::kLastPlayed - SampleBuffer::kFirstPlayed + 1,
+          "299 items take at least 299 bytes other than blanks");
 
   // The reader stopped after the 299th item: the bytes it took are a file of their own.
-  MemorySource taken(source.read());
+  MemorySource taken(read);
   const Read again = readAll(taken);
   require(!again.status && taken.atEnd() && sameSamples(first.buffer, again.buffer),
           "the bytes read make the same file without the rest");

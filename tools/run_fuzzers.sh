@@ -39,7 +39,7 @@ for source in "$source_dir"/fuzz/*_fuzz.cpp; do
     status=1
     continue
   fi
-  grep -E '^stat::number_of_executed_units|^Done' "$scratch/$target/fuzz.log" || true
+  grep -E '^Done' "$scratch/$target/fuzz.log" || true
 done
 echo "scratch: $scratch"
 exit $status
