@@ -33,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Keys that leave the title, the pen and the player, and reach the menu's answer line.
-const std::string kToMenu = "Esc wait 1 Esc Esc wait 1 ";
 // The same through a redirected standard input: the title's key, then Esc for the pen and
 // Esc for the player.
 const std::string kToMenuTyped = "x\x1b\x1b";

@@ -9,9 +9,6 @@
 namespace keldrav::e2e {
 namespace {
 
-// Keys that leave the title, the pen and the player, and reach the menu's answer line.
-const std::string kToMenu = "Esc wait 1 Esc Esc wait 1 ";
-
 std::string padded(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
 }

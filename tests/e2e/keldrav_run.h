@@ -7,6 +7,9 @@
 
 namespace keldrav::e2e {
 
+// Keys that leave the title, the pen and the player, and reach the menu's answer line.
+inline const std::string kToMenu = "Esc wait 1 Esc Esc wait 1 ";
+
 struct RunResult {
   int status = -1;
   std::string out;

@@ -11,9 +11,6 @@
 namespace keldrav::e2e {
 namespace {
 
-// Keys that leave the title, the pen and the player, and reach the menu's answer line.
-const std::string kToMenu = "Esc wait 1 Esc Esc wait 1 ";
-
 // A drive C: of the test's own, made before the run.
 std::string freshDrive() {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
