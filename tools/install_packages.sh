@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick sox
+  xvfb xauth xdotool sox bc time
   clang libclang-rt-14-dev
 )
 missing=()
