@@ -26,13 +26,15 @@ class FakeMachine : public Machine {
     keys.push_back({character, scan});
   }
   void pressText(std::string_view text) {
-    for (char c : text) pressCharacter(static_cast<std::uint8_t>(c));
+    for (char c : text)
+      pressCharacter(static_cast<std::uint8_t>(c));
   }
   void pressExtended(std::uint8_t scan) { keys.push_back({0, scan}); }
 
   KeyState checkKey() override {
     ++keyChecks;
-    if (!keys.empty()) return KeyState::Waiting;
+    if (!keys.empty())
+      return KeyState::Waiting;
     return keysEnd;
   }
   KeyPress takeKey() override {
@@ -44,13 +46,16 @@ class FakeMachine : public Machine {
   void bell() override { ++bells; }
   bool stdinIsConsole() override { return !stdinBytes.has_value(); }
   std::optional<std::uint8_t> readStdinByte() override {
-    if (!stdinBytes || stdinBytes->empty()) return std::nullopt;
+    if (!stdinBytes || stdinBytes->empty())
+      return std::nullopt;
     std::uint8_t byte = static_cast<std::uint8_t>(stdinBytes->front());
     stdinBytes->erase(0, 1);
     return byte;
   }
   bool stdoutIsConsole() override { return consoleStdout; }
-  void writeStdout(std::uint8_t character) override { stdoutText.push_back(static_cast<char>(character)); }
+  void writeStdout(std::uint8_t character) override {
+    stdoutText.push_back(static_cast<char>(character));
+  }
   void writePortBytes(std::uint16_t port, std::span<const std::uint8_t> values) override {
     for (std::uint8_t value : values) {
       ports.push_back(port);

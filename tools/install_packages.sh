@@ -3,7 +3,7 @@
 # are missing: apt-get as root, through sudo otherwise.
 set -eu
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config clang-format
   libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool sox bc time

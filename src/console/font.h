@@ -12,6 +12,8 @@ using Glyph = std::array<std::uint8_t, 8>;
 
 extern const std::array<Glyph, 256> kCodePage437Glyphs;
 
-inline const Glyph& glyph(std::uint8_t code) { return kCodePage437Glyphs[code]; }
+inline const Glyph& glyph(std::uint8_t code) {
+  return kCodePage437Glyphs[code];
+}
 
 }  // namespace keldrav

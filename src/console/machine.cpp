@@ -9,7 +9,9 @@ namespace {
 Machine* installedMachine = nullptr;
 }
 
-void installMachine(Machine& installed) { installedMachine = &installed; }
+void installMachine(Machine& installed) {
+  installedMachine = &installed;
+}
 
 Machine& machine() {
   assert(installedMachine != nullptr);

@@ -23,7 +23,7 @@ void drawLine(float x1, float y1, float x2, float y2, std::optional<int> colour 
 void drawBox(float x1, float y1, float x2, float y2);
 
 // The pieces printText is made of, also used by the line input.
-void lineBreak();                          // column 1 of the next row, scrolling rows 1 to 24
+void lineBreak();                             // column 1 of the next row, scrolling rows 1 to 24
 void writeCharacter(std::uint8_t character);  // one cell at the cursor, wrapping first if needed
 
 // Puts the screen back into the given mode, cleared, as setting a mode does.
