@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/number_text.h"
+#include "console/number_text.h"
 
 namespace keldrav {
 namespace {

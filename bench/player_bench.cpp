@@ -9,12 +9,12 @@
 #include <iostream>
 #include <vector>
 
-#include "console/machine.h"
 #include "console/screen.h"
-#include "console/video_memory.h"
 #include "editor/pen.h"
-#include "host/port_clock.h"
-#include "host/port_record.h"
+#include "host/port/port_clock.h"
+#include "host/port/port_record.h"
+#include "pc/machine.h"
+#include "pc/video_memory.h"
 #include "playback/port_player.h"
 
 namespace keldrav {

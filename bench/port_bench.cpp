@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
-#include "host/port_clock.h"
-#include "host/port_output.h"
-#include "host/port_record.h"
+#include "host/command_line/options.h"
+#include "host/port/port_clock.h"
+#include "host/port/port_output.h"
+#include "host/port/port_record.h"
 
 namespace keldrav {
 namespace {

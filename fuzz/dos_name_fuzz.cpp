@@ -73,15 +73,15 @@ void checkComponent(std::string_view component, bool last) {
 
 void checkName(std::string_view name, const Drives& drives) {
   const ResolvedName resolved = resolve(name, drives);
-  require(
-      resolved.error == 0 || resolved.error == 52 || resolved.error == 64 || resolved.error == 68,
-      "the errors are 52, 64 and 68");
+  require(resolved.error == ErrorNumber::None || resolved.error == 52 || resolved.error == 64 ||
+              resolved.error == 68,
+          "the errors are 52, 64 and 68");
   require((resolved.error == 52) == name.empty(), "error 52 is the empty name");
 
   const ResolvedName upper = resolve(upperCased(name), drives);
   require(upper.error == resolved.error && upper.path == resolved.path,
           "names in either case resolve alike");
-  if (resolved.error != 0) {
+  if (resolved.error != ErrorNumber::None) {
     require(resolved.path.empty(), "a refused name has no path");
     return;
   }
@@ -102,7 +102,8 @@ void checkName(std::string_view name, const Drives& drives) {
   require(path.size() == 3 || path.back() != '\\', "no separator at the end");
 
   const ResolvedName again = resolve(path, drives);
-  require(again.error == 0 && again.path == path, "a resolved path resolves to itself");
+  require(again.error == ErrorNumber::None && again.path == path,
+          "a resolved path resolves to itself");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/program_end.h"
+#include "program_ending.h"
 
 namespace keldrav::fuzz {
 
@@ -17,14 +17,15 @@ inline void require(bool holds, const char* what) {
   }
 }
 
-// Runs the step: the status it ended the program with, or nothing when it returned.
+// Runs the step: the status it ended the program with (a raised error's number), or nothing
+// when it returned.
 template <typename Step>
 std::optional<int> endStatus(Step&& step) {
-  try {
-    step();
-  } catch (const ProgramEnd& end) {
-    return end.status;
-  }
+  const Ending ending = endingOf(step);
+  if (ending.error)
+    return static_cast<int>(ending.error->number);
+  if (ending.end)
+    return ending.end->status;
   return std::nullopt;
 }
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/font.h"
 #include "console/line_input.h"
 #include "console/screen.h"
-#include "console/video_memory.h"
 #include "fake_machine.h"
 #include "fuzz_check.h"
+#include "pc/font.h"
+#include "pc/video_memory.h"
 
 namespace keldrav {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/number_text.h"
 #include "fake_machine.h"
 #include "fuzz_check.h"
-#include "storage/number_text.h"
 
 namespace keldrav {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/font.h"
-#include "console/machine.h"
-#include "console/video_memory.h"
-#include "storage/file_services.h"
+#include "pc/file_services.h"
+#include "pc/font.h"
+#include "pc/machine.h"
+#include "pc/video_memory.h"
 
 namespace keldrav {
 

@@ -2,7 +2,7 @@
 // 8x8 code page 437 shapes (keldrav::kCodePage437Glyphs), looked up by each code's character.
 //
 //   make_font_table FONT.psf.gz OUTPUT.cpp
-#include "host/code_page_437.h"
+#include "pc/code_page_437.h"
 
 #include <zlib.h>
 
@@ -454,7 +454,7 @@ void writeTable(const std::string& fontPath, const std::array<Glyph, 256>& glyph
                 const std::string& path) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << "// Made by make_font_table from " << fontPath << ": the 8x8 shapes of code page 437.\n"
-      << "#include \"console/font.h\"\n\n"
+      << "#include \"pc/font.h\"\n\n"
       << "namespace keldrav {\n\n"
       << "const std::array<Glyph, 256> kCodePage437Glyphs = {{\n";
   for (int code = 0; code < 256; ++code) {

@@ -4,16 +4,17 @@
 #include <array>
 #include <string_view>
 
-#include "app/float_environment.h"
-#include "app/program_end.h"
+#include "app/fatal_report.h"
+#include "base/float_environment.h"
+#include "base/program_end.h"
 #include "console/key_poll.h"
 #include "console/line_input.h"
-#include "console/machine.h"
 #include "console/screen.h"
-#include "console/system_output.h"
-#include "console/video_memory.h"
 #include "editor/pen.h"
 #include "editor/plot_frame.h"
+#include "pc/machine.h"
+#include "pc/system_output.h"
+#include "pc/video_memory.h"
 #include "playback/port_player.h"
 #include "signal/sample_buffer.h"
 #include "storage/file_channel.h"
@@ -161,6 +162,9 @@ int programMain() {
     runProgram();
   } catch (const ProgramEnd& thrown) {
     end = thrown;
+  } catch (const RunTimeError& error) {
+    writeFatalReport(error);
+    end = {static_cast<int>(error.number), true};
   }
   closeAllFiles();
   if (end.closingPrompt && machine().stdinIsConsole() && machine().stdoutIsConsole()) {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "app/program_end.h"
-#include "console/machine.h"
+#include "base/program_end.h"
+#include "pc/machine.h"
 
 namespace keldrav {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/program_end.h"
+#include "base/program_end.h"
 #include "console/key_poll.h"
-#include "console/machine.h"
 #include "console/screen.h"
-#include "console/system_output.h"
-#include "console/video_memory.h"
+#include "pc/machine.h"
+#include "pc/system_output.h"
+#include "pc/video_memory.h"
 
 namespace keldrav {
 
@@ -97,7 +97,7 @@ class AnswerLine {
     if (!machine().stdinIsConsole()) {
       const std::optional<std::uint8_t> byte = machine().readStdinByte();
       if (!byte)
-        fatalError(62, step_);
+        raiseError(ErrorNumber::InputPastEndOfFile, step_);
       return {Key::Kind::Character, *byte};
     }
     showMark(true);
@@ -108,7 +108,7 @@ class AnswerLine {
           continue;
         case Key::Kind::EndOfInput:
           showMark(false);
-          fatalError(62, step_);
+          raiseError(ErrorNumber::InputPastEndOfFile, step_);
         case Key::Kind::Shutdown:
           showMark(false);
           throw ProgramEnd{0, false};

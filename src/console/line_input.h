@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/fatal_error.h"
+#include "base/run_time_error.h"
 
 namespace keldrav {
 

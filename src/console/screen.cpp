@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "app/fatal_error.h"
-#include "console/screen_cells.h"
-#include "console/video_memory.h"
+#include "base/run_time_error.h"
+#include "pc/screen_cells.h"
+#include "pc/video_memory.h"
 
 namespace keldrav {
 
@@ -140,7 +140,7 @@ void setColors(std::optional<int> first, std::optional<int> second, std::optiona
   VideoAccess video;
   for (const std::optional<int>& number : {first, second, third}) {
     if (number && !isByte(*number))
-      fatalError(5, Step::SetColors);
+      raiseError(ErrorNumber::IllegalFunctionCall, Step::SetColors);
   }
   if (video->mode == ScreenMode::Graphics) {
     if (first) {
@@ -155,9 +155,9 @@ void setColors(std::optional<int> first, std::optional<int> second, std::optiona
     return;
   }
   if (!first && !second && !third)
-    fatalError(5, Step::SetColors);
+    raiseError(ErrorNumber::IllegalFunctionCall, Step::SetColors);
   if (first.value_or(0) > 31 || second.value_or(0) > 15 || third.value_or(0) > 15) {
-    fatalError(5, Step::SetColors);
+    raiseError(ErrorNumber::IllegalFunctionCall, Step::SetColors);
   }
   // Foreground 16 to 31 is colour minus 16, blinking; the background shows modulo 8.
   const std::uint8_t attribute = video->textAttribute;
@@ -172,9 +172,9 @@ void setColors(std::optional<int> first, std::optional<int> second, std::optiona
 void moveCursor(int row, int column) {
   VideoAccess video;
   if (!isByte(row) || !isByte(column))
-    fatalError(5, Step::MoveCursor);
+    raiseError(ErrorNumber::IllegalFunctionCall, Step::MoveCursor);
   if (row == 0 || row > VideoState::kRows || column == 0 || column > video->columns()) {
-    fatalError(5, Step::MoveCursor);
+    raiseError(ErrorNumber::IllegalFunctionCall, Step::MoveCursor);
   }
   video->cursorRow = row;
   video->cursorColumn = column;
@@ -196,9 +196,9 @@ void printText(std::string_view text, bool lineBreak) {
 void drawLine(float x1, float y1, float x2, float y2, std::optional<int> colour) {
   VideoAccess video;
   if (video->mode != ScreenMode::Graphics)
-    fatalError(5, Step::DrawLine);
+    raiseError(ErrorNumber::IllegalFunctionCall, Step::DrawLine);
   if (colour && !isByte(*colour))
-    fatalError(5, Step::DrawLine);
+    raiseError(ErrorNumber::IllegalFunctionCall, Step::DrawLine);
   const auto value = static_cast<std::uint8_t>(std::min(colour.value_or(kTextPixel), 3));
   // The pen at rest redraws the same pixel pass after pass: that is no change to the picture.
   if (!drawSegment(*video, x1, y1, x2, y2, value))
@@ -208,7 +208,7 @@ void drawLine(float x1, float y1, float x2, float y2, std::optional<int> colour)
 void drawBox(float x1, float y1, float x2, float y2) {
   VideoAccess video;
   if (video->mode != ScreenMode::Graphics)
-    fatalError(5, Step::DrawBox);
+    raiseError(ErrorNumber::IllegalFunctionCall, Step::DrawBox);
   bool changed = drawSegment(*video, x1, y1, x2, y1, kTextPixel);
   changed |= drawSegment(*video, x1, y2, x2, y2, kTextPixel);
   changed |= drawSegment(*video, x1, y1, x1, y2, kTextPixel);

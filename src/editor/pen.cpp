@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/float_environment.h"
+#include "base/float_environment.h"
 #include "console/key_poll.h"
 #include "console/screen.h"
 

@@ -2,9 +2,9 @@
 // and cut into it, the grid is drawn after the labels and crosses them.
 #include "editor/plot_frame.h"
 
-#include "app/float_environment.h"
+#include "base/float_environment.h"
+#include "console/number_text.h"
 #include "console/screen.h"
-#include "storage/number_text.h"
 
 namespace keldrav {
 

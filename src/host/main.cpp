@@ -8,16 +8,16 @@
 #include <variant>
 
 #include "app/program_flow.h"
-#include "console/video_memory.h"
-#include "host/dos_drive.h"
-#include "host/host_machine.h"
-#include "host/interrupted_save.h"
-#include "host/key_script.h"
-#include "host/options.h"
-#include "host/port_output.h"
-#include "host/script_keyboard.h"
-#include "host/snapshot.h"
-#include "host/window.h"
+#include "host/command_line/options.h"
+#include "host/drive/dos_drive.h"
+#include "host/drive/interrupted_save.h"
+#include "host/machine/host_machine.h"
+#include "host/picture/snapshot.h"
+#include "host/port/port_output.h"
+#include "host/script/key_script.h"
+#include "host/script/script_keyboard.h"
+#include "host/window/window.h"
+#include "pc/video_memory.h"
 
 namespace keldrav {
 namespace {

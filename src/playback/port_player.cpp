@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
-#include "app/float_environment.h"
+#include "base/float_environment.h"
 #include "console/key_poll.h"
-#include "console/machine.h"
 #include "console/screen.h"
+#include "pc/machine.h"
 
 namespace keldrav {
 
@@ -62,7 +62,7 @@ void playSignal(SampleBuffer& buffer) {
   do {
     port.writePortBytes(kPrinterDataPort, std::span(pass.bytes.data(), pass.fitting));
     if (pass.fitting < kPassLength)
-      fatalError(6, Step::PortByte);
+      raiseError(ErrorNumber::Overflow, Step::PortByte);
   } while (pollKey() != "\x1B");
 }
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/machine.h"
-#include "storage/file_services.h"
+#include "pc/file_services.h"
+#include "pc/machine.h"
 
 namespace keldrav {
 
@@ -118,9 +118,9 @@ bool addComponents(std::vector<Component>& components, std::string_view path) {
 
 ResolvedName resolveDosName(std::string_view name, char currentDrive,
                             const CurrentDirectory& currentDirectory) {
-  constexpr std::uint16_t kEmpty = 52;
-  constexpr std::uint16_t kBadName = 64;
-  constexpr std::uint16_t kUnavailable = 68;
+  constexpr ErrorNumber kEmpty = ErrorNumber::BadFileNameOrNumber;
+  constexpr ErrorNumber kBadName = ErrorNumber::BadFileName;
+  constexpr ErrorNumber kUnavailable = ErrorNumber::DeviceUnavailable;
   if (name.empty())
     return {{}, kEmpty};
   if (namesDeviceChannel(name))
@@ -156,15 +156,15 @@ ResolvedName resolveDosName(std::string_view name, char currentDrive,
   }
   if (path.size() > kLongestPath)
     return {{}, kBadName};
-  return {std::move(path), 0};
+  return {std::move(path), ErrorNumber::None};
 }
 
 std::string resolveFileName(std::string_view name, Step step) {
   FileServices& files = machine().files();
   ResolvedName resolved = resolveDosName(
       name, files.currentDrive(), [&files](char drive) { return files.currentDirectory(drive); });
-  if (resolved.error != 0)
-    fatalError(resolved.error, step);
+  if (resolved.error != ErrorNumber::None)
+    raiseError(resolved.error, step);
   return std::move(resolved.path);
 }
 

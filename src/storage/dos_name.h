@@ -8,14 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/fatal_error.h"
+#include "base/run_time_error.h"
 
 namespace keldrav {
 
 // A resolved path such as "C:\DIR\SIGNAL.TXT", or the error that refuses the name.
 struct ResolvedName {
-  std::string path;         // valid when error is 0
-  std::uint16_t error = 0;  // 52 empty, 64 not a valid file name, 68 a device or drive missing
+  std::string path;  // valid when there is no error
+  // BadFileNameOrNumber empty, BadFileName not a valid file name, DeviceUnavailable a device
+  // or drive missing
+  ErrorNumber error = ErrorNumber::None;
 };
 
 // The current directory of a drive: "" for the root, "DIR\SUB" deeper; nothing when the

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/machine.h"
+#include "pc/machine.h"
 #include "storage/dos_name.h"
 
 namespace keldrav {
@@ -14,8 +14,8 @@ namespace keldrav {
 namespace {
 
 constexpr std::uint8_t kEndOfFileMark = 0x1A;  // Ctrl-Z ends the data of a disk file
-constexpr std::uint16_t kDiskFull = 61;
-constexpr std::uint16_t kDeviceError = 57;
+constexpr ErrorNumber kDiskFull = ErrorNumber::DiskFull;
+constexpr ErrorNumber kDeviceError = ErrorNumber::DeviceIoError;
 
 // The channels that are open, for closeAllFiles; their owners hold them.
 std::vector<FileChannel*> openChannels;
@@ -57,9 +57,9 @@ void FileChannel::release() {
 
 // A failing channel is closed and freed before its error is raised; a writing one drops its
 // bytes, so the file it would replace stays as it was.
-void FileChannel::fail(std::uint16_t code, Step step) {
+void FileChannel::fail(ErrorNumber number, Step step) {
   release();
-  fatalError(code, step);
+  raiseError(number, step);
 }
 
 void FileChannel::writeByte(std::uint8_t byte) {
@@ -76,10 +76,10 @@ void FileChannel::flush(Step step) {
     return;
   const Transfer written =
       machine().files().write(handle_, std::span<const std::uint8_t>(buffer_.data(), position_));
-  if (written.error != 0 || written.count < position_) {
+  if (written.error != ErrorNumber::None || written.count < position_) {
     if (isDevice_)
       fail(kDeviceError, step);
-    fail(written.error != 0 ? written.error : kDiskFull, step);
+    fail(written.error != ErrorNumber::None ? written.error : kDiskFull, step);
   }
   position_ = 0;
 }
@@ -91,7 +91,7 @@ std::optional<std::uint8_t> FileChannel::readByte() {
   if (position_ == count_) {
     const Transfer got =
         machine().files().read(handle_, std::span<std::uint8_t>(buffer_.data(), capacity()));
-    if (got.error != 0)
+    if (got.error != ErrorNumber::None)
       fail(isDevice_ ? kDeviceError : got.error, stepsOf(mode_).transfer);
     position_ = 0;
     count_ = got.count;
@@ -120,9 +120,9 @@ void FileChannel::close() {
     flush(step);
   open_ = false;
   std::erase(openChannels, this);
-  const std::uint16_t error = machine().files().close(handle_);
-  if (error != 0)
-    fatalError(isDevice_ ? kDeviceError : error, step);
+  const ErrorNumber error = machine().files().close(handle_);
+  if (error != ErrorNumber::None)
+    raiseError(isDevice_ ? kDeviceError : error, step);
 }
 
 std::unique_ptr<FileChannel> openFile(std::string_view name, FileMode mode, int number) {
@@ -131,8 +131,8 @@ std::unique_ptr<FileChannel> openFile(std::string_view name, FileMode mode, int 
   FileServices& files = machine().files();
   const OpenedFile opened =
       mode == FileMode::Writing ? files.openForWriting(path) : files.openForReading(path);
-  if (opened.error != 0)
-    fatalError(opened.error, step);
+  if (opened.error != ErrorNumber::None)
+    raiseError(opened.error, step);
   const bool isDevice = files.isDevice(opened.handle);
   return std::make_unique<FileChannel>(number, mode, opened.handle, std::move(path), isDevice);
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/fatal_error.h"
+#include "base/run_time_error.h"
+#include "pc/file_services.h"
 #include "storage/byte_stream.h"
-#include "storage/file_services.h"
 
 namespace keldrav {
 
@@ -49,7 +49,7 @@ class FileChannel final : public ByteSink, public ByteSource {
   std::size_t capacity() const { return isDevice_ ? 1 : kBufferSize; }
   void flush(Step step);
   void release();  // closes without raising anything: reading closed, writing abandoned
-  [[noreturn]] void fail(std::uint16_t code, Step step);
+  [[noreturn]] void fail(ErrorNumber number, Step step);
 
   int number_;
   FileMode mode_;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/fatal_error.h"
+#include "base/run_time_error.h"
 
 namespace keldrav {
 
@@ -51,7 +51,7 @@ void readNumberItem(ByteSource& in, NumberParser& parser) {
   while (byte == kBlank)
     byte = in.readByte();
   if (!byte)
-    fatalError(62, Step::LoadRead);
+    raiseError(ErrorNumber::InputPastEndOfFile, Step::LoadRead);
   bool afterLineFeed = false;  // a carriage return right after line feeds is dropped
   for (; byte; byte = in.readByte()) {
     switch (*byte) {

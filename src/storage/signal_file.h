@@ -2,9 +2,9 @@
 // by a comma, on one unterminated line; and the reader that cuts items and parses them.
 #pragma once
 
+#include "console/number_text.h"
 #include "signal/sample_buffer.h"
 #include "storage/byte_stream.h"
-#include "storage/number_text.h"
 
 namespace keldrav {
 

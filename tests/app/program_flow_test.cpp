@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/program_end.h"
+#include "base/program_end.h"
 #include "fake_machine.h"
 
 namespace keldrav {

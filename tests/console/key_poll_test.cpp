@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program_end.h"
 #include "fake_machine.h"
+#include "program_ending.h"
 
 namespace keldrav {
 namespace {
@@ -94,13 +94,7 @@ TEST_F(KeyPollTest, ReadKeyTellsTheKinds) {
 TEST_F(KeyPollTest, EndOfKeysOrClosedWindowEndsLikeTheExitAnswer) {
   for (KeyState end : {KeyState::EndOfInput, KeyState::Shutdown}) {
     machine.keysEnd = end;
-    try {
-      pollKey();
-      FAIL() << "no end";
-    } catch (const ProgramEnd& programEnd) {
-      EXPECT_EQ(programEnd.status, 0);
-      EXPECT_FALSE(programEnd.closingPrompt);
-    }
+    EXPECT_EQ(endingOf([] { pollKey(); }).end, (ProgramEnd{0, false}));
   }
 }
 
@@ -110,13 +104,7 @@ TEST_F(KeyPollTest, RedirectedInputGivesOneByteAPollThenEnds) {
   EXPECT_EQ(pollKey(), "a");
   EXPECT_EQ(pollKey(), "\0"s);
   EXPECT_EQ(pollKey(), "\xFD");
-  try {
-    pollKey();
-    FAIL() << "no end";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 0);
-    EXPECT_FALSE(end.closingPrompt);
-  }
+  EXPECT_EQ(endingOf([] { pollKey(); }).end, (ProgramEnd{0, false}));
   EXPECT_EQ(machine.keys.size(), 1u);
 }
 

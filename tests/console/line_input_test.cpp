@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program_end.h"
 #include "console/screen.h"
 #include "fake_machine.h"
+#include "program_ending.h"
 
 namespace keldrav {
 namespace {
@@ -284,13 +284,7 @@ class LineBreakOffTest : public LineInputTest, public ::testing::WithParamInterf
 
 TEST_P(LineBreakOffTest, WritesBreakAfterTheTextAndEndsWithStatus130) {
   press(typed("abc") + kHome + GetParam().key + typed("zz"));
-  try {
-    readLine("", Step::SaveName);
-    FAIL() << "no end";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 130);
-    EXPECT_TRUE(end.closingPrompt);
-  }
+  EXPECT_EQ(endingOf([] { readLine("", Step::SaveName); }).end, (ProgramEnd{130, true}));
   EXPECT_TRUE(machine.keys.empty());  // waiting keys are discarded
   EXPECT_EQ(machine.stdoutText, "*Break*");
   const VideoState s = state();
@@ -305,27 +299,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, LineBreakOffTest,
 
 TEST_F(LineInputTest, EndOfKeysEndsWithInputPastEndOfFile) {
   press(typed("ab"));
-  try {
-    readLine("", Step::LoadName);
-    FAIL() << "no end";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 62);
-    EXPECT_TRUE(end.closingPrompt);
-  }
-  EXPECT_NE(machine.stdoutText.find(reportLine(62, Step::LoadName)), std::string::npos);
+  EXPECT_EQ(errorRaisedBy([] { readLine("", Step::LoadName); }),
+            (RunTimeError{ErrorNumber::InputPastEndOfFile, Step::LoadName}));
   EXPECT_FALSE(state().cursorMarkShown);
 }
 
 TEST_F(LineInputTest, ClosedWindowEndsQuietly) {
   machine.keysEnd = KeyState::Shutdown;
   press(typed("ab"));
-  try {
-    readLine("", Step::MenuAnswer);
-    FAIL() << "no end";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 0);
-    EXPECT_FALSE(end.closingPrompt);
-  }
+  EXPECT_EQ(endingOf([] { readLine("", Step::MenuAnswer); }).end, (ProgramEnd{0, false}));
   EXPECT_EQ(machine.stdoutText, "");
 }
 
@@ -335,12 +317,8 @@ TEST_F(LineInputTest, RedirectedInputBytesAreKeys) {
   EXPECT_EQ(readLine("", Step::MenuAnswer), "acd");
   EXPECT_EQ(textRow(state(), 1).substr(0, 6), "? acd ");
   EXPECT_EQ(*machine.stdinBytes, "rest");
-  try {
-    readLine("", Step::MenuAnswer);
-    FAIL() << "no end";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 62);
-  }
+  EXPECT_EQ(errorRaisedBy([] { readLine("", Step::MenuAnswer); }),
+            (RunTimeError{ErrorNumber::InputPastEndOfFile, Step::MenuAnswer}));
   EXPECT_EQ(machine.keys.size(), 2u);
 }
 

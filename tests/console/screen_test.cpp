@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/fatal_error.h"
-#include "app/program_end.h"
 #include "fake_machine.h"
+#include "program_ending.h"
 
 namespace keldrav {
 namespace {
@@ -401,14 +400,7 @@ TEST_P(ScreenErrorTest, EndsWithIllegalFunctionCallBeforeTouchingTheScreen) {
   if (c.graphics)
     drawLine(0, 100, 319, 100, 1);
   const VideoState before = state();
-  try {
-    c.call();
-    FAIL() << "no error";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 5);
-  }
-  EXPECT_NE(machine.stdoutText.find(reportLine(5, c.step)), std::string::npos)
-      << machine.stdoutText;
+  EXPECT_EQ(errorRaisedBy(c.call), (RunTimeError{ErrorNumber::IllegalFunctionCall, c.step}));
   const VideoState after = state();
   EXPECT_EQ(after.pixels, before.pixels);
   EXPECT_EQ(textRow(after, 5), textRow(before, 5));

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/font.h"
+#include "pc/font.h"
 
 namespace keldrav::e2e {
 

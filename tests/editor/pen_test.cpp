@@ -5,10 +5,10 @@
 
 #include <map>
 
-#include "app/program_end.h"
 #include "console/screen.h"
 #include "editor/plot_frame.h"
 #include "fake_machine.h"
+#include "program_ending.h"
 
 namespace keldrav {
 namespace {
@@ -64,13 +64,8 @@ TEST(PenTest, AnIndexBeyondTheSixteenBitRangeIsAnOverflow) {
   setGraphicsMode();
   fake.pressText(std::string(32748, '6') + "x");
   SampleBuffer buffer;
-  try {
-    runPen(buffer);
-    FAIL() << "the pen did not stop";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 6);
-  }
-  EXPECT_EQ(fake.stdoutText, "\r\nOverflow in module KELDRAV  at address 0F6B:0351\r\n");
+  EXPECT_EQ(errorRaisedBy([&] { runPen(buffer); }),
+            (RunTimeError{ErrorNumber::Overflow, Step::PenIndex}));
 }
 
 TEST(PenTest, ARowFarBelowTheScreenIsStoredAsItIs) {

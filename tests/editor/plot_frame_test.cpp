@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/font.h"
 #include "fake_machine.h"
+#include "pc/font.h"
 
 namespace keldrav {
 namespace {

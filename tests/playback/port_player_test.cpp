@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "app/program_end.h"
 #include "console/screen.h"
 #include "fake_machine.h"
+#include "program_ending.h"
 
 namespace keldrav {
 namespace {
@@ -65,14 +65,10 @@ TEST(PlaySignalTest, ASampleOutOfRangeEndsThePassWithAnOverflow) {
     SampleBuffer buffer;
     buffer[100] = bad;
     fake.pressText("\x1B");
-    try {
-      playSignal(buffer);
-      ADD_FAILURE() << bad << " was played";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.status, 6);
-    }
+    EXPECT_EQ(errorRaisedBy([&] { playSignal(buffer); }),
+              (RunTimeError{ErrorNumber::Overflow, Step::PortByte}))
+        << bad;
     EXPECT_EQ(fake.portBytes.size(), 79u) << "the bytes of samples 21 to 99 stay written";
-    EXPECT_EQ(fake.stdoutText, "\r\nOverflow in module KELDRAV  at address 0F6B:03C8\r\n");
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 struct NameCase {
   std::string name;
   std::string path;  // the resolved path when error is 0
-  std::uint16_t error = 0;
+  int error = 0;
 };
 
 // Drive C: stands at its root, drive D: in D:\WORK\SUB; no other drive exists.
@@ -113,7 +113,7 @@ TEST(DosNameTest, ResolvesOrRefusesEachName) {
   };
   for (const NameCase& test : cases) {
     const ResolvedName resolved = resolveDosName(test.name, 'C', currentDirectory);
-    EXPECT_EQ(resolved.error, test.error) << test.name;
+    EXPECT_EQ(static_cast<int>(resolved.error), test.error) << test.name;
     if (test.error == 0) {
       EXPECT_EQ(resolved.path, test.path) << test.name;
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program_end.h"
 #include "fake_machine.h"
+#include "program_ending.h"
 
 namespace keldrav {
 namespace {
@@ -34,22 +34,22 @@ class RecordedFiles final : public FileServices {
   bool isDevice(FileHandle) override { return device; }
   Transfer read(FileHandle, std::span<std::uint8_t> bytes) override {
     reads.push_back(bytes.size());
-    if (readError != 0)
+    if (readError != ErrorNumber::None)
       return {0, readError};
     const std::size_t count = std::min(bytes.size(), data.size() - readPosition);
     std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(readPosition), count, bytes.begin());
     readPosition += count;
-    return {count, 0};
+    return {count, ErrorNumber::None};
   }
   Transfer write(FileHandle, std::span<const std::uint8_t> bytes) override {
     writes.push_back(bytes.size());
-    if (writeError != 0)
+    if (writeError != ErrorNumber::None)
       return {0, writeError};
     const std::size_t count = shortWrite ? bytes.size() - 1 : bytes.size();
     data.append(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
-    return {count, 0};
+    return {count, ErrorNumber::None};
   }
-  std::uint16_t close(FileHandle) override {
+  ErrorNumber close(FileHandle) override {
     ++closes;
     return closeError;
   }
@@ -58,11 +58,11 @@ class RecordedFiles final : public FileServices {
   std::string data;
   std::size_t readPosition = 0;
   bool device = false;
-  std::uint16_t openError = 0;
-  std::uint16_t readError = 0;
-  std::uint16_t writeError = 0;
+  ErrorNumber openError = ErrorNumber::None;
+  ErrorNumber readError = ErrorNumber::None;
+  ErrorNumber writeError = ErrorNumber::None;
   bool shortWrite = false;
-  std::uint16_t closeError = 0;
+  ErrorNumber closeError = ErrorNumber::None;
   std::vector<std::string> opened;
   std::vector<std::size_t> reads;
   std::vector<std::size_t> writes;
@@ -206,23 +206,22 @@ TEST_F(FileChannelTest, EachFailureHasItsNumberAndStepAndFreesTheChannelFirst) {
     fake.stdoutText.clear();
     switch (test.failure) {
       case Failure::Open:
-        files.openError = test.given;
+        files.openError = static_cast<ErrorNumber>(test.given);
         break;
       case Failure::Read:
-        files.readError = test.given;
+        files.readError = static_cast<ErrorNumber>(test.given);
         break;
       case Failure::Write:
-        files.writeError = test.given;
+        files.writeError = static_cast<ErrorNumber>(test.given);
         break;
       case Failure::ShortWrite:
         files.shortWrite = true;
         break;
       case Failure::Close:
-        files.closeError = test.given;
+        files.closeError = static_cast<ErrorNumber>(test.given);
         break;
     }
-    int status = -1;
-    try {
+    const auto error = errorRaisedBy([&] {
       const std::unique_ptr<FileChannel> channel = openFile("signal.txt", test.mode, 1);
       for (int index = 0; index < test.bytes; ++index) {
         if (test.mode == FileMode::Writing) {
@@ -232,11 +231,8 @@ TEST_F(FileChannelTest, EachFailureHasItsNumberAndStepAndFreesTheChannelFirst) {
         }
       }
       closeAllFiles();
-    } catch (const ProgramEnd& end) {
-      status = end.status;
-    }
-    EXPECT_EQ(status, test.status) << test.what;
-    EXPECT_EQ(fake.stdoutText, "\r\n" + reportLine(test.status, test.step) + "\r\n") << test.what;
+    });
+    EXPECT_EQ(error, (RunTimeError{static_cast<ErrorNumber>(test.status), test.step})) << test.what;
     if (test.failure != Failure::Open) {
       const bool abandoned = test.mode == FileMode::Writing && test.failure != Failure::Close;
       EXPECT_EQ(files.discards, abandoned ? 1 : 0) << test.what;
@@ -262,14 +258,9 @@ TEST_F(FileChannelTest, ARefusedNameEndsTheProgramBeforeAnythingIsOpened) {
       {"x:signal.txt", FileMode::Reading, 68, Step::LoadOpen},
   };
   for (const Case& test : cases) {
-    fake.stdoutText.clear();
-    try {
-      (void)openFile(test.name, test.mode, 1);
-      ADD_FAILURE() << test.name;
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.status, test.status) << test.name;
-    }
-    EXPECT_EQ(fake.stdoutText, "\r\n" + reportLine(test.status, test.step) + "\r\n") << test.name;
+    EXPECT_EQ(errorRaisedBy([&] { (void)openFile(test.name, test.mode, 1); }),
+              (RunTimeError{static_cast<ErrorNumber>(test.status), test.step}))
+        << test.name;
   }
   EXPECT_TRUE(files.opened.empty());
 }

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <string>
 
-#include "app/program_end.h"
 #include "fake_machine.h"
-#include "host/temporary_drive.h"
+#include "host/drive/temporary_drive.h"
+#include "program_ending.h"
 
 namespace keldrav {
 namespace {
@@ -32,14 +32,10 @@ class SaveLoadTest : public testing::Test {
     fake.pressCharacter(13, 0x1C);
   }
 
-  // The status the step ends the program with, or -1 when it returns.
+  // The number of the error the step raises, or -1 when it returns.
   int statusOf(void (*step)(SampleBuffer&, std::string&), SampleBuffer& buffer) {
-    try {
-      step(buffer, fileName);
-    } catch (const ProgramEnd& end) {
-      return end.status;
-    }
-    return -1;
+    const auto error = errorRaisedBy([&] { step(buffer, fileName); });
+    return error ? static_cast<int>(error->number) : -1;
   }
 
   FakeMachine fake;
@@ -117,12 +113,11 @@ TEST_F(SaveLoadTest, CtrlZAfterTheHundredthItemEndsTheDataThere) {
   type("signal.txt");
   SampleBuffer buffer;
   buffer[121] = 42;
-  EXPECT_EQ(statusOf(loadSignal, buffer), 62);
+  EXPECT_EQ(errorRaisedBy([&] { loadSignal(buffer, fileName); }),
+            (RunTimeError{ErrorNumber::InputPastEndOfFile, Step::LoadRead}));
   EXPECT_EQ(buffer[21], 5);
   EXPECT_EQ(buffer[120], 5);
   EXPECT_EQ(buffer[121], 42);
-  EXPECT_NE(fake.stdoutText.find("Input past end of file in module KELDRAV  at address 0F6B:04FC"),
-            std::string::npos);
 }
 
 // A disk that fills up after its first 512 bytes.
@@ -142,12 +137,11 @@ TEST_F(FullDiskTest, AFullDiskIsDiskFullAndTheOldFileStaysWhole) {
   c.put("SIGNAL.TXT", "the old signal");
   type("signal.txt");
   SampleBuffer buffer;
-  EXPECT_EQ(statusOf(saveSignal, buffer), 61);
+  EXPECT_EQ(errorRaisedBy([&] { saveSignal(buffer, fileName); }),
+            (RunTimeError{ErrorNumber::DiskFull, Step::SaveWrite}));
   EXPECT_EQ(writes, 2);
   EXPECT_EQ(c.get("SIGNAL.TXT"), "the old signal");
   EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
-  EXPECT_NE(fake.stdoutText.find("Disk full in module KELDRAV  at address 0F6B:046B"),
-            std::string::npos);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program_end.h"
 #include "fake_machine.h"
+#include "program_ending.h"
 
 namespace keldrav {
 namespace {
@@ -125,16 +125,11 @@ TEST(SignalFileReaderTest, StoresTheItemsThereAreThenEndsWithInputPastEndOfFile)
     FakeMachine fake;
     SampleBuffer buffer = filled(42);
     StringSource source(text);
-    try {
-      readSignalFile(source, buffer);
-      ADD_FAILURE() << "no error";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.status, 62);
-    }
+    EXPECT_EQ(errorRaisedBy([&] { readSignalFile(source, buffer); }),
+              (RunTimeError{ErrorNumber::InputPastEndOfFile, Step::LoadRead}));
     EXPECT_EQ(buffer[21], 5);
     EXPECT_EQ(buffer[318], 5);
     EXPECT_EQ(buffer[319], 42);
-    EXPECT_NE(fake.stdoutText.find("Input past end of file"), std::string::npos);
   }
 }
 
@@ -156,19 +151,18 @@ TEST(SignalFileReaderTest, ReadsNothingBeyondThe299thItem) {
 TEST(SignalFileReaderTest, AnItemThatDoesNotFitEndsTheProgramAfterTheSamplesBeforeIt) {
   struct Case {
     std::string text;
-    int status;
+    ErrorNumber error;
   };
-  const Case cases[] = {{"1,2,1E39,", 6}, {"1,2,1E400,", 6}, {"1,2,1.5%,", 13}};
+  const Case cases[] = {{"1,2,1E39,", ErrorNumber::Overflow},
+                        {"1,2,1E400,", ErrorNumber::Overflow},
+                        {"1,2,1.5%,", ErrorNumber::TypeMismatch}};
   for (const Case& test : cases) {
     FakeMachine fake;
     SampleBuffer buffer = filled(42);
     StringSource source(test.text + repeated("7,", 299));
-    try {
-      readSignalFile(source, buffer);
-      ADD_FAILURE() << test.text;
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.status, test.status) << test.text;
-    }
+    EXPECT_EQ(errorRaisedBy([&] { readSignalFile(source, buffer); }),
+              (RunTimeError{test.error, Step::LoadNumber}))
+        << test.text;
     EXPECT_EQ(buffer[22], 2);
     EXPECT_EQ(buffer[23], 42);
   }

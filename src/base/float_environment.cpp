@@ -1,0 +1,31 @@
+// The floating-point environment and the conversion to a 16-bit integer.
+#include "base/float_environment.h"
+
+#include <cfenv>
+
+namespace keldrav {
+
+void setFloatEnvironment() {
+  std::fesetround(FE_TONEAREST);
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+std::optional<std::int16_t> roundToInt16(float value) {
+  // Ties go to even: -32768.5 passes as -32768, 32767.5 becomes 32768 and fails. The test is
+  // false for a not-a-number and catches the infinities.
+  if (!(value >= -32768.5f && value < 32767.5f))
+    return std::nullopt;
+  // Adding and taking away 1.5 * 2^23 leaves the value rounded to a whole number under the
+  // environment's rounding, to nearest with ties to even; exact for every value that fits.
+  constexpr float kRoundingShift = 0x1.8p23f;
+  return static_cast<std::int16_t>((value + kRoundingShift) - kRoundingShift);
+}
+
+std::int16_t toInt16(float value, Step step) {
+  const std::optional<std::int16_t> rounded = roundToInt16(value);
+  if (!rounded)
+    raiseError(ErrorNumber::Overflow, step);
+  return *rounded;
+}
+
+}  // namespace keldrav

@@ -1,0 +1,14 @@
+// The end of the program, thrown from wherever it happens and caught at the program entry, so
+// that open files are closed by their owners and the host can tear down in order.
+#pragma once
+
+namespace keldrav {
+
+struct ProgramEnd {
+  int status = 0;  // the process exit status
+  // "Hit any key to return to system", when both streams are the console
+  bool closingPrompt = false;
+  friend bool operator==(const ProgramEnd&, const ProgramEnd&) = default;
+};
+
+}  // namespace keldrav

@@ -1,0 +1,68 @@
+// Drive C: on a host directory: DOS paths mapped case-insensitively onto host names, the DOS
+// device names, errno turned into the program's error numbers, and saves that replace a file
+// only once all its new bytes are written and flushed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "pc/file_services.h"
+
+namespace keldrav {
+
+class DosDrive final : public FileServices {
+ public:
+  // The system write (write(2)); replaceable so that tests can make the disk fill up.
+  using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+
+  // directory: the host directory that is drive C: and its root the current directory.
+  explicit DosDrive(std::string directory, WriteFunction write = nullptr);
+  ~DosDrive() override;  // abandons what is still open: unfinished saves leave no trace
+  DosDrive(const DosDrive&) = delete;
+  DosDrive& operator=(const DosDrive&) = delete;
+
+  char currentDrive() override { return 'C'; }
+  std::optional<std::string> currentDirectory(char drive) override;
+  OpenedFile openForReading(std::string_view path) override;
+  OpenedFile openForWriting(std::string_view path) override;
+  bool isDevice(FileHandle handle) override;
+  Transfer read(FileHandle handle, std::span<std::uint8_t> bytes) override;
+  Transfer write(FileHandle handle, std::span<const std::uint8_t> bytes) override;
+  ErrorNumber close(FileHandle handle) override;
+  void discard(FileHandle handle) override;
+
+ private:
+  struct OpenFile {
+    int fd = -1;  // -1: the NUL device
+    bool writing = false;
+    std::string temporaryPath;  // writing a disk file: where the new bytes go first
+    std::string targetPath;     // and the file they replace at the close
+  };
+
+  // A DOS path on the host: the directory that holds its last component, and that
+  // component's host name.
+  struct Located {
+    std::string directory;
+    std::string name;
+    std::string dosName;  // the last component as DOS names it
+    // DeviceUnavailable another drive, PathNotFound a missing directory, PathFileAccessError the
+    // root itself
+    ErrorNumber error = ErrorNumber::None;
+  };
+  Located locate(std::string_view path) const;
+  OpenedFile openDevice(const std::string& dosName, bool writing);
+  OpenedFile add(OpenFile file);
+  void abandon(OpenFile& file);
+
+  std::string root_;
+  WriteFunction write_;
+  std::map<std::uint32_t, OpenFile> files_;
+  std::uint32_t nextHandle_ = 1;
+};
+
+}  // namespace keldrav

@@ -1,0 +1,68 @@
+// The host's machine services.
+#include "host/machine/host_machine.h"
+
+#include <sys/stat.h>
+
+#include <cassert>
+#include <cstdio>
+
+#include "pc/video_memory.h"
+
+namespace keldrav {
+
+bool isRedirected(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0)
+    return false;
+  return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode);
+}
+
+HostMachine::HostMachine(bool stdinConsole, bool stdoutConsole)
+    : stdinConsole_(stdinConsole), stdoutConsole_(stdoutConsole) {}
+
+KeyState HostMachine::checkKey() {
+  const std::uint64_t videoChangesNow = videoChanges();
+  const bool quiet =
+      videoChangesNow == videoChangesAtLastCheck_ && portBytes_ == portBytesAtLastCheck_;
+  videoChangesAtLastCheck_ = videoChangesNow;
+  portBytesAtLastCheck_ = portBytes_;
+  return keys_->checkKey(quiet);
+}
+
+KeyPress HostMachine::takeKey() {
+  return keys_->takeKey();
+}
+
+void HostMachine::discardKeys() {
+  keys_->discardKeys();
+}
+
+void HostMachine::bell() {
+  keys_->bell();
+}
+
+std::optional<std::uint8_t> HostMachine::readStdinByte() {
+  const int byte = std::fgetc(stdin);
+  if (byte == EOF)
+    return std::nullopt;
+  return static_cast<std::uint8_t>(byte);
+}
+
+// A console standard output is the emulated screen, where the program writes the text too;
+// the echo on stderr keeps it visible in a terminal and in logs.
+void HostMachine::writeStdout(std::uint8_t character) {
+  std::fputc(character, stdoutConsole_ ? stderr : stdout);
+}
+
+void HostMachine::writePortBytes(std::uint16_t /*port*/, std::span<const std::uint8_t> values) {
+  portBytes_ += values.size();
+  if (port_ != nullptr)
+    port_->write(values);
+}
+
+FileServices& HostMachine::files() {
+  assert(files_ != nullptr);
+  return *files_;
+}
+
+}  // namespace keldrav

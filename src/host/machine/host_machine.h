@@ -1,0 +1,50 @@
+// The real machine behind the program: the keyboard of the window or of a key script, the
+// process's standard streams, and the port sinks.
+#pragma once
+
+#include <cstdint>
+
+#include "host/machine/key_source.h"
+#include "host/port/port_sink.h"
+#include "pc/file_services.h"
+#include "pc/machine.h"
+
+namespace keldrav {
+
+// A standard stream counts as redirected when it is a regular file or a pipe; anything else
+// (a terminal, /dev/null, a closed stream) counts as the console.
+bool isRedirected(int fd);
+
+class HostMachine : public Machine {
+ public:
+  HostMachine(bool stdinConsole, bool stdoutConsole);
+
+  void useKeys(KeySource& keys) { keys_ = &keys; }
+  // Where port writes go; none until the sinks have started.
+  void usePort(PortSink* port) { port_ = port; }
+  // The drives behind files(): the host's DosDrive.
+  void useFiles(FileServices& files) { files_ = &files; }
+
+  KeyState checkKey() override;
+  KeyPress takeKey() override;
+  void discardKeys() override;
+  void bell() override;
+  bool stdinIsConsole() override { return stdinConsole_; }
+  std::optional<std::uint8_t> readStdinByte() override;
+  bool stdoutIsConsole() override { return stdoutConsole_; }
+  void writeStdout(std::uint8_t character) override;
+  void writePortBytes(std::uint16_t port, std::span<const std::uint8_t> values) override;
+  FileServices& files() override;
+
+ private:
+  KeySource* keys_ = nullptr;
+  FileServices* files_ = nullptr;
+  bool stdinConsole_;
+  bool stdoutConsole_;
+  PortSink* port_ = nullptr;
+  std::uint64_t portBytes_ = 0;
+  std::uint64_t portBytesAtLastCheck_ = 0;
+  std::uint64_t videoChangesAtLastCheck_ = 0;
+};
+
+}  // namespace keldrav

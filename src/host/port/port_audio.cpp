@@ -1,0 +1,119 @@
+// The sound card sink: samples gathered into small chunks and queued to SDL, with the writer
+// held back while the queue is full so the card sets the pace.
+#include "host/port/port_audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <ostream>
+#include <thread>
+
+namespace keldrav {
+namespace {
+
+constexpr auto kFullWait = std::chrono::milliseconds(1);
+// Longest wait for the last samples to play out at the end.
+constexpr auto kDrainLimit = std::chrono::milliseconds(500);
+
+std::string sdlErrorLine(const char* doing) {
+  std::string error = SDL_GetError();
+  std::replace(error.begin(), error.end(), '\n', ' ');
+  return std::string("keldrav: --audio: ") + doing + ": " + error +
+         "; check that the sound card or sound server is there (SDL_AUDIODRIVER chooses the "
+         "driver), or play without --audio";
+}
+
+// The device's own buffer: a power of two near 10 ms, so the queue, not the device, holds
+// most of the 50 ms.
+Uint16 deviceSamples(unsigned rate) {
+  unsigned samples = 64;
+  while (samples < 4096 && samples * 2 <= rate / 100) {
+    samples *= 2;
+  }
+  return static_cast<Uint16>(samples);
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<PortAudio>, std::string> PortAudio::open(unsigned rate,
+                                                                      std::ostream& warnings) {
+  if (rate == 0 || rate > INT_MAX) {
+    return "keldrav: --audio: no sound card plays " + std::to_string(rate) + " samples a second";
+  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    return sdlErrorLine("cannot start the sound system");
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = static_cast<int>(rate);
+  wanted.format = AUDIO_U8;
+  wanted.channels = 1;
+  wanted.samples = deviceSamples(rate);
+  wanted.callback = nullptr;  // samples are queued
+  // No changes allowed: SDL converts if the card wants another format.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (device == 0) {
+    std::string line = sdlErrorLine("cannot open the sound card");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return line;
+  }
+  SDL_PauseAudioDevice(device, 0);
+  return std::unique_ptr<PortAudio>(new PortAudio(device, rate, warnings));
+}
+
+PortAudio::PortAudio(std::uint32_t device, unsigned rate, std::ostream& warnings)
+    : device_(device),
+      warnings_(warnings),
+      queueLimit_(std::max(1u, rate / 20)),
+      chunk_(std::max(1u, rate / 1000)) {}
+
+PortAudio::~PortAudio() {
+  if (filled_ > 0 && !stopped_) {
+    SDL_QueueAudio(device_, chunk_.data(), static_cast<Uint32>(filled_));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
+  while (!stopped_ && SDL_GetQueuedAudioSize(device_) > 0 && devicePlaying() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(kFullWait);
+  }
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void PortAudio::write(std::uint8_t value) {
+  chunk_[filled_++] = value;
+  if (filled_ == chunk_.size()) {
+    queueChunk();
+  }
+}
+
+void PortAudio::queueChunk() {
+  filled_ = 0;
+  if (stopped_) {
+    return;
+  }
+  while (SDL_GetQueuedAudioSize(device_) >= queueLimit_) {
+    if (!devicePlaying()) {
+      return;
+    }
+    std::this_thread::sleep_for(kFullWait);
+  }
+  if (SDL_QueueAudio(device_, chunk_.data(), static_cast<Uint32>(chunk_.size())) != 0) {
+    stopped_ = true;
+    warnings_ << sdlErrorLine("the sound card stopped") << "; playing goes on\n";
+  }
+}
+
+// A device that was unplugged or lost consumes nothing more: waiting on it would hang the
+// player, so its samples are dropped from then on.
+bool PortAudio::devicePlaying() {
+  if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING) {
+    return true;
+  }
+  stopped_ = true;
+  warnings_ << "keldrav: --audio: the sound card stopped playing; playing goes on\n";
+  return false;
+}
+
+}  // namespace keldrav

@@ -1,0 +1,45 @@
+// The sound card as a port sink (--audio): each port byte is one 8-bit unsigned mono sample,
+// and the card's pace becomes the player's.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/port/port_sink.h"
+
+namespace keldrav {
+
+class PortAudio final : public PortSink {
+ public:
+  // Opens the audio subsystem and the default output device at rate samples per second; the
+  // start-up error line when it cannot. warnings receives the line if the device stops.
+  static std::variant<std::unique_ptr<PortAudio>, std::string> open(unsigned rate,
+                                                                    std::ostream& warnings);
+
+  // Lets the queued samples play out, then closes the device.
+  ~PortAudio() override;
+  PortAudio(const PortAudio&) = delete;
+  PortAudio& operator=(const PortAudio&) = delete;
+
+  // Waits while about 50 ms of samples are queued.
+  void write(std::uint8_t value) override;
+
+ private:
+  PortAudio(std::uint32_t device, unsigned rate, std::ostream& warnings);
+
+  void queueChunk();
+  bool devicePlaying();
+
+  std::uint32_t device_;
+  std::ostream& warnings_;
+  std::uint32_t queueLimit_;  // bytes: about 50 ms of samples
+  std::vector<std::uint8_t> chunk_;
+  std::size_t filled_ = 0;
+  bool stopped_ = false;  // the device stopped playing: samples are dropped
+};
+
+}  // namespace keldrav

@@ -1,0 +1,54 @@
+// The port's byte stream fanned out to every open sink, in the order ppdev, record, audio,
+// paced by the clock when --rate is given without --audio.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/command_line/options.h"
+#include "host/port/port_clock.h"
+#include "host/port/port_pacer.h"
+#include "host/port/port_record.h"
+#include "host/port/port_sink.h"
+#include "host/port/ppdev_port.h"
+
+namespace keldrav {
+
+class PortOutput final : public PortSink {
+ public:
+  // sinks in the order they receive each byte; pacer may be null.
+  PortOutput(std::vector<std::unique_ptr<PortSink>> sinks, std::unique_ptr<PortPacer> pacer);
+
+  void write(std::uint8_t value) override;
+  void write(std::span<const std::uint8_t> values) override;
+
+  // Bytes written since the start: a key check compares it with its last look to tell
+  // whether anything went to the port in between.
+  std::uint64_t bytesWritten() const { return written_; }
+
+ private:
+  std::vector<std::unique_ptr<PortSink>> sinks_;
+  std::unique_ptr<PortPacer> pacer_;
+  std::uint64_t written_ = 0;
+};
+
+// What openPortOutput takes from the machine; tests replace the parts.
+struct PortEnvironment {
+  std::function<std::unique_ptr<PpdevSystem>()> ppdevSystem = linuxPpdevSystem;
+  std::function<std::unique_ptr<PortClock>()> clock = steadyPortClock;
+  std::ostream* diagnostics = nullptr;  // notices and warnings; null: standard error
+};
+
+// Opens the sinks that the options ask for: the ppdev port (--port, or /dev/parport0 when it
+// can be opened, else none with one notice), the record file, the sound card, and the pacer.
+// Gives the one start-up error line when a requested device cannot be opened.
+std::variant<std::unique_ptr<PortOutput>, std::string> openPortOutput(const Options& options);
+std::variant<std::unique_ptr<PortOutput>, std::string> openPortOutput(
+    const Options& options, const PortEnvironment& environment);
+
+}  // namespace keldrav

@@ -1,0 +1,42 @@
+// Clock pacing of the port stream: every due time is counted from the run's first byte, so
+// late wake-ups never add up to a drift.
+#include "host/port/port_pacer.h"
+
+#include <utility>
+
+namespace keldrav {
+
+PortPacer::PortPacer(unsigned rate, std::unique_ptr<PortClock> clock)
+    : rate_(rate), clock_(std::move(clock)) {}
+
+PortClock::TimePoint PortPacer::dueTime() const {
+  // Whole seconds and the remainder apart, so the product never overflows on a long run.
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  const std::uint64_t wholeSeconds = index_ / rate_;
+  const std::uint64_t rest = index_ % rate_;
+  const auto offset = seconds(static_cast<seconds::rep>(wholeSeconds)) +
+                      nanoseconds(static_cast<nanoseconds::rep>(rest * 1'000'000'000u / rate_));
+  return runStart_ + std::chrono::duration_cast<PortClock::TimePoint::duration>(offset);
+}
+
+void PortPacer::pace() {
+  const PortClock::TimePoint now = clock_->now();
+  if (!running_ || now - lastWrite_ > kRunGap) {
+    running_ = true;
+    runStart_ = now;
+    index_ = 0;
+    lastWrite_ = now;
+    return;
+  }
+  ++index_;
+  const PortClock::TimePoint due = dueTime();
+  if (now < due) {
+    clock_->sleepUntil(due);
+    lastWrite_ = due;
+  } else {
+    lastWrite_ = now;
+  }
+}
+
+}  // namespace keldrav

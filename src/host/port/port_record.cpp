@@ -1,0 +1,239 @@
+// The record file: port bytes buffered into a raw or WAV file that stops growing at its size
+// limit, with the WAV sizes kept right as it grows.
+#include "host/port/port_record.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <utility>
+
+namespace keldrav {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::chrono::seconds kFlushEvery{1};
+constexpr off_t kRiffSizeOffset = 4;
+constexpr off_t kDataSizeOffset = 40;
+constexpr std::uint32_t kRiffSizeOfEmpty = PortRecord::kWavHeaderSize - 8;
+
+void putLittle16(std::uint8_t* at, std::uint16_t value) {
+  at[0] = static_cast<std::uint8_t>(value);
+  at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void putLittle32(std::uint8_t* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+}
+
+// RIFF, a PCM format chunk of 8-bit unsigned mono samples, and an empty data chunk.
+std::array<std::uint8_t, PortRecord::kWavHeaderSize> wavHeader(unsigned rate) {
+  std::array<std::uint8_t, PortRecord::kWavHeaderSize> header{};
+  std::uint8_t* h = header.data();
+  std::memcpy(h, "RIFF", 4);
+  putLittle32(h + 4, kRiffSizeOfEmpty);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  putLittle32(h + 16, 16);    // format chunk size
+  putLittle16(h + 20, 1);     // PCM
+  putLittle16(h + 22, 1);     // mono
+  putLittle32(h + 24, rate);  // samples per second
+  putLittle32(h + 28, rate);  // bytes per second: one byte a sample
+  putLittle16(h + 32, 1);     // block align
+  putLittle16(h + 34, 8);     // bits per sample
+  std::memcpy(h + 36, "data", 4);
+  putLittle32(h + 40, 0);
+  return header;
+}
+
+// One 4-byte header field in place; errno tells why when it fails.
+bool writeFieldAt(int fd, const std::uint8_t* field, off_t offset) {
+  const ssize_t written = ::pwrite(fd, field, 4, offset);
+  if (written >= 0 && written != 4) {
+    errno = EIO;
+  }
+  return written == 4;
+}
+
+std::string sizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t gib = std::uint64_t{1} << 30;
+  if (bytes % gib == 0) {
+    return std::to_string(bytes / gib) + " GiB";
+  }
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+bool isWavName(const std::string& path) {
+  constexpr std::string_view suffix = ".wav";
+  if (path.size() < suffix.size()) {
+    return false;
+  }
+  return std::equal(
+      suffix.begin(), suffix.end(), path.end() - suffix.size(),
+      [](char lower, char c) { return lower == std::tolower(static_cast<unsigned char>(c)); });
+}
+
+std::variant<std::unique_ptr<PortRecord>, std::string> PortRecord::open(
+    const std::string& path, const Settings& settings, std::unique_ptr<PortClock> clock,
+    std::ostream& warnings) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return "keldrav: cannot create the record file " + path + ": " + std::strerror(errno);
+  }
+  const bool wav = isWavName(path);
+  std::unique_ptr<PortRecord> record(
+      new PortRecord(path, wav, settings, fd, std::move(clock), warnings));
+  if (wav) {
+    const auto header = wavHeader(settings.rate);
+    if (!record->writeAll(header.data(), header.size())) {
+      const int error = errno;
+      record->stopped_ = true;  // nothing more to finish: the destructor only closes
+      record->failed_ = true;
+      return "keldrav: cannot write the record file " + path + ": " + std::strerror(error);
+    }
+  }
+  return record;
+}
+
+PortRecord::PortRecord(std::string path, bool wav, const Settings& settings, int fd,
+                       std::unique_ptr<PortClock> clock, std::ostream& warnings)
+    : path_(std::move(path)),
+      wav_(wav),
+      fd_(fd),
+      clock_(std::move(clock)),
+      warnings_(warnings),
+      sizeLimit_(settings.sizeLimit),
+      buffer_(kBufferSize),
+      clockEvery_(std::max(1u, settings.rate / 16)),
+      untilClock_(clockEvery_),
+      lastFlush_(clock_->now()) {
+  if (!wav_) {
+    dataLimit_ = settings.sizeLimit;
+  } else if (settings.sizeLimit > kWavHeaderSize) {
+    // Even, so the pad byte that closes an odd data chunk still fits.
+    dataLimit_ = (settings.sizeLimit - kWavHeaderSize) & ~std::uint64_t{1};
+  } else {
+    dataLimit_ = 0;
+  }
+}
+
+PortRecord::~PortRecord() {
+  finish();
+  if (::close(fd_) < 0 && !failed_) {
+    warnings_ << "keldrav: closing the record file " << path_ << " failed: " << std::strerror(errno)
+              << '\n';
+  }
+}
+
+void PortRecord::write(std::uint8_t value) {
+  if (stopped_) {
+    return;
+  }
+  if (data_ == dataLimit_) {
+    reachLimit();
+    return;
+  }
+  buffer_[buffered_++] = value;
+  ++data_;
+  if (buffered_ == buffer_.size()) {
+    flush();
+  } else if (--untilClock_ == 0) {
+    checkClock();
+  }
+}
+
+void PortRecord::write(std::span<const std::uint8_t> values) {
+  for (std::uint8_t value : values)
+    PortRecord::write(value);
+}
+
+void PortRecord::checkClock() {
+  untilClock_ = clockEvery_;
+  if (clock_->now() - lastFlush_ >= kFlushEvery) {
+    flush();
+  }
+}
+
+void PortRecord::reachLimit() {
+  stopped_ = true;
+  flush();
+  warnings_ << "keldrav: the record file " << path_ << " reached " << sizeText(sizeLimit_)
+            << "; recording stopped, playing goes on\n";
+}
+
+void PortRecord::flush() {
+  untilClock_ = clockEvery_;
+  lastFlush_ = clock_->now();
+  if (failed_) {
+    return;
+  }
+  if (buffered_ > 0) {
+    if (!writeAll(buffer_.data(), buffered_)) {
+      stopOnError(errno);
+      return;
+    }
+    buffered_ = 0;
+  }
+  // The sizes follow the data already in the file, never ahead of it.
+  if (wav_) {
+    const auto dataSize = static_cast<std::uint32_t>(data_);
+    if (!writeWavSizes(kRiffSizeOfEmpty + dataSize, dataSize)) {
+      stopOnError(errno);
+    }
+  }
+}
+
+void PortRecord::finish() {
+  flush();
+  if (failed_ || !wav_ || data_ % 2 == 0) {
+    return;
+  }
+  // A RIFF chunk of odd size is followed by a pad byte that its parent's size counts.
+  const std::uint8_t pad = 0;
+  const auto dataSize = static_cast<std::uint32_t>(data_);
+  if (!writeAll(&pad, 1) || !writeWavSizes(kRiffSizeOfEmpty + dataSize + 1, dataSize)) {
+    stopOnError(errno);
+  }
+}
+
+bool PortRecord::writeAll(const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = ::write(fd_, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool PortRecord::writeWavSizes(std::uint32_t riffSize, std::uint32_t dataSize) {
+  std::uint8_t field[4];
+  putLittle32(field, riffSize);
+  if (!writeFieldAt(fd_, field, kRiffSizeOffset)) {
+    return false;
+  }
+  putLittle32(field, dataSize);
+  return writeFieldAt(fd_, field, kDataSizeOffset);
+}
+
+void PortRecord::stopOnError(int error) {
+  stopped_ = true;
+  failed_ = true;
+  warnings_ << "keldrav: writing the record file " << path_ << " failed: " << std::strerror(error)
+            << "; recording stopped, playing goes on\n";
+}
+
+}  // namespace keldrav

@@ -1,0 +1,79 @@
+// The record file of --record: every port byte, raw or as the samples of a WAV file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/port/port_clock.h"
+#include "host/port/port_sink.h"
+
+namespace keldrav {
+
+// The sample rate of --audio and of a .wav record when --rate is not given.
+inline constexpr unsigned kDefaultPortRate = 44100;
+
+// A name ending in .wav, in any case, records a WAV file.
+bool isWavName(const std::string& path);
+
+class PortRecord final : public PortSink {
+ public:
+  static constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 30;  // 1 GiB
+  static constexpr std::uint32_t kWavHeaderSize = 44;
+
+  struct Settings {
+    unsigned rate = kDefaultPortRate;  // the WAV sample rate, and how often the clock is looked at
+    std::uint64_t sizeLimit = kSizeLimit;  // the file stops growing here
+  };
+
+  // Creates (or empties) the file; the start-up error line when it cannot. warnings
+  // receives the lines about a full or failing file; the clock times the periodic flushes.
+  static std::variant<std::unique_ptr<PortRecord>, std::string> open(
+      const std::string& path, const Settings& settings, std::unique_ptr<PortClock> clock,
+      std::ostream& warnings);
+
+  // Writes what is buffered and leaves the WAV header right.
+  ~PortRecord() override;
+  PortRecord(const PortRecord&) = delete;
+  PortRecord& operator=(const PortRecord&) = delete;
+
+  void write(std::uint8_t value) override;
+  void write(std::span<const std::uint8_t> values) override;
+
+  // Sends the buffered bytes to the file and brings the WAV sizes up to date, so a run that
+  // is killed leaves a readable file. Also done when the buffer fills and once a second.
+  void flush();
+
+ private:
+  PortRecord(std::string path, bool wav, const Settings& settings, int fd,
+             std::unique_ptr<PortClock> clock, std::ostream& warnings);
+
+  void checkClock();
+  void reachLimit();
+  bool writeAll(const std::uint8_t* bytes, std::size_t count);
+  bool writeWavSizes(std::uint32_t riffSize, std::uint32_t dataSize);
+  void stopOnError(int error);
+  void finish();
+
+  std::string path_;
+  bool wav_;
+  int fd_;
+  std::unique_ptr<PortClock> clock_;
+  std::ostream& warnings_;
+  std::uint64_t sizeLimit_;
+  std::uint64_t dataLimit_;  // bytes of port data the file may hold
+  std::uint64_t data_ = 0;   // bytes of port data taken, in the file or buffered
+  std::vector<std::uint8_t> buffer_;
+  std::size_t buffered_ = 0;
+  std::uint64_t clockEvery_;  // bytes between two looks at the clock
+  std::uint64_t untilClock_;
+  PortClock::TimePoint lastFlush_;
+  bool stopped_ = false;  // full or failed: further bytes are dropped
+  bool failed_ = false;   // the file could not be written: it is left alone
+};
+
+}  // namespace keldrav

@@ -1,0 +1,43 @@
+// The headless keyboard: a key script played into the keyboard buffer at the program's key
+// checks. Once the script is used up and the buffer is empty, it reports the end of input.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/machine/key_source.h"
+#include "host/script/key_script.h"
+
+namespace keldrav {
+
+class ScriptKeyboard : public KeySource {
+ public:
+  using Snapshot = std::function<void(const std::string& name)>;
+  using BellOutput = std::function<void()>;
+
+  ScriptKeyboard(std::vector<ScriptEvent> events, Snapshot snapshot, BellOutput bellOutput);
+
+  KeyState checkKey(bool quiet) override;
+  KeyPress takeKey() override;
+  void discardKeys() override;
+  void bell() override;
+
+  int bells() const { return bells_; }
+
+ private:
+  // Moves the script on to its next wait: keys into the buffer, snapshots taken.
+  void arrive();
+
+  std::vector<ScriptEvent> events_;
+  std::size_t next_ = 0;
+  std::deque<KeyPress> buffer_;
+  unsigned emptyChecksToWait_ = 0;
+  Snapshot snapshot_;
+  BellOutput bellOutput_;
+  int bells_ = 0;
+};
+
+}  // namespace keldrav

@@ -1,0 +1,69 @@
+// The bell's beep.
+#include "host/window/bell_sound.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace keldrav {
+
+namespace {
+
+// The PC speaker's beep: a square wave of about 896 Hz, for a fifth of a second.
+constexpr int kRate = 22050;
+constexpr int kToneHz = 896;
+constexpr int kBeepSamples = kRate / 5;
+constexpr std::int16_t kLevel = 6000;
+
+std::vector<std::int16_t> beepSamples() {
+  std::vector<std::int16_t> samples(kBeepSamples);
+  const int halfPeriod = kRate / kToneHz / 2;
+  for (int at = 0; at < kBeepSamples; ++at) {
+    samples[at] = (at / halfPeriod) % 2 == 0 ? kLevel : static_cast<std::int16_t>(-kLevel);
+  }
+  return samples;
+}
+
+}  // namespace
+
+BellSound::~BellSound() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+bool BellSound::open() {
+  if (tried_)
+    return device_ != 0;
+  tried_ = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    return false;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = 512;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void BellSound::ring() {
+  if (!open()) {
+    SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+    return;
+  }
+  if (SDL_GetQueuedAudioSize(device_) > 0)
+    return;
+  const std::vector<std::int16_t> samples = beepSamples();
+  SDL_QueueAudio(device_, samples.data(),
+                 static_cast<Uint32>(samples.size() * sizeof(std::int16_t)));
+}
+
+}  // namespace keldrav

@@ -1,0 +1,354 @@
+// The window: SDL on the window thread (events, keyboard, bell, frames at the display's
+// refresh), the program on its own thread.
+#include "host/window/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "host/picture/screen_image.h"
+#include "host/window/bell_sound.h"
+#include "host/window/key_events.h"
+#include "host/window/window_keyboard.h"
+#include "pc/video_memory.h"
+
+namespace keldrav {
+
+namespace {
+
+constexpr const char* kTitle = "Generador de señales";
+
+// The picture is shown at 4:3 inside a border a twentieth of its size on each side, as a
+// monitor shows the CGA's overscan; at --scale=N it is 320N x 240N pixels.
+constexpr int kPictureUnitsWide = 320;
+constexpr int kPictureUnitsHigh = 240;
+constexpr int kBorderUnitsWide = 16;
+constexpr int kBorderUnitsHigh = 12;
+
+// The CGA blinks text at 16 frames on, 16 off of its 60 Hz picture.
+constexpr Uint64 kBlinkMilliseconds = 267;
+
+struct SdlDeleter {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+
+constexpr const char* kWhatToDo = "; run keldrav in a desktop session, or with --video=none";
+
+std::string sdlProblem(const std::string& what) {
+  return what + " (" + SDL_GetError() + ")" + kWhatToDo;
+}
+
+// With no display SDL falls back on drivers that show nothing; they count only when asked for
+// by name in SDL_VIDEODRIVER.
+bool showsNothing(const char* driver) {
+  const std::string name = driver != nullptr ? driver : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return (name == "offscreen" || name == "dummy") && (asked == nullptr || name != asked);
+}
+
+bool isSet(const char* variable) {
+  const char* value = SDL_getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// A desktop names its display in the environment; without one SDL is not even started, so
+// that its display probes write nothing on stderr.
+bool displayNamed() {
+  return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("SDL_VIDEODRIVER");
+}
+
+// The video subsystem of a real display, for as long as the window lives.
+class SdlVideo {
+ public:
+  SdlVideo() : started_(displayNamed() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+  ~SdlVideo() {
+    if (started_)
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+  bool start(std::string& problem) const {
+    if (!displayNamed()) {
+      problem = std::string("cannot open a window: no display (DISPLAY is not set)") + kWhatToDo;
+    } else if (!started_) {
+      problem = sdlProblem("cannot open a window");
+    } else if (showsNothing(SDL_GetCurrentVideoDriver())) {
+      problem = std::string("cannot open a window: no display answers at DISPLAY=") +
+                (isSet("DISPLAY") ? SDL_getenv("DISPLAY") : "") + kWhatToDo;
+    } else {
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  bool started_;
+};
+
+// The largest scale not above the asked one at which the window fits on the display.
+int fittingScale(int scale) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    return std::max(scale, 1);
+  while (scale > 1 && ((kPictureUnitsWide + 2 * kBorderUnitsWide) * scale > usable.w ||
+                       (kPictureUnitsHigh + 2 * kBorderUnitsHigh) * scale > usable.h)) {
+    --scale;
+  }
+  return std::max(scale, 1);
+}
+
+// Where the 4:3 picture goes in an output of the given size, centred, inside its border.
+SDL_Rect pictureRect(int outputWidth, int outputHeight) {
+  const int unitsWide = kPictureUnitsWide + 2 * kBorderUnitsWide;
+  const int unitsHigh = kPictureUnitsHigh + 2 * kBorderUnitsHigh;
+  const double unit = std::min(static_cast<double>(outputWidth) / unitsWide,
+                               static_cast<double>(outputHeight) / unitsHigh);
+  const int width = static_cast<int>(kPictureUnitsWide * unit);
+  const int height = static_cast<int>(kPictureUnitsHigh * unit);
+  return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+}
+
+bool hasBlinkingText(const VideoState& state) {
+  if (state.mode != ScreenMode::Text)
+    return false;
+  return std::any_of(state.cells.begin(), state.cells.end(),
+                     [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
+}
+
+// The file for PrtSc: keldrav-N.png in the current directory, N the first number not taken.
+std::string screenFileName() {
+  for (int number = 1;; ++number) {
+    std::string name = "keldrav-" + std::to_string(number) + ".png";
+    std::error_code error;
+    if (!std::filesystem::exists(name, error))
+      return name;
+  }
+}
+
+class Window {
+ public:
+  bool open(const Options& options, std::string& problem);
+  // Takes the waiting events: keys to the keyboard, the window's own keys, closing.
+  void takeEvents(WindowKeyboard& keyboard);
+  // Shows the video memory when it, the blink phase it uses, or the window has changed.
+  void drawFrame();
+  void ringBells(int bells);
+  // Milliseconds from one frame to the next: a little less than the display's refresh, so
+  // that a present that waits for the refresh gets every one.
+  Uint64 frameWait() const { return frameWait_; }
+
+ private:
+  void toggleFullscreen();
+  void saveScreen();
+
+  std::unique_ptr<SDL_Window, SdlDeleter> window_;
+  std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
+  std::unique_ptr<SDL_Texture, SdlDeleter> texture_;
+  std::unique_ptr<BellSound> bell_;
+  KeyEvents keyEvents_;
+  Uint64 frameWait_ = 14;
+  std::uint64_t shownChanges_ = 0;
+  bool shownOnce_ = false;
+  bool shownBlink_ = true;
+  bool shownBlinks_ = false;  // the picture shown has blinking characters
+  bool windowChanged_ = true;
+  Rgb border_{};
+};
+
+bool Window::open(const Options& options, std::string& problem) {
+  const int scale = fittingScale(options.scale);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen)
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 (kPictureUnitsWide + 2 * kBorderUnitsWide) * scale,
+                                 (kPictureUnitsHigh + 2 * kBorderUnitsHigh) * scale, flags));
+  if (!window_) {
+    problem = sdlProblem("cannot open a window");
+    return false;
+  }
+  renderer_.reset(
+      SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!renderer_)
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer_) {
+    problem = sdlProblem("cannot draw in the window");
+    return false;
+  }
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
+                                   SDL_TEXTUREACCESS_STREAMING, ScreenImage::kWidth,
+                                   ScreenImage::kHeight));
+  if (!texture_) {
+    problem = sdlProblem("cannot draw in the window");
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+
+  SDL_DisplayMode mode{};
+  const int refresh = SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0
+                          ? mode.refresh_rate
+                          : 60;
+  frameWait_ = static_cast<Uint64>(std::max(1, 1000 / refresh - 2));
+
+  bell_ = std::make_unique<BellSound>(window_.get());
+  SDL_StartTextInput();
+  return true;
+}
+
+void Window::takeEvents(WindowKeyboard& keyboard) {
+  std::vector<KeyPress> presses;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) {
+      keyboard.close();
+      SDL_HideWindow(window_.get());
+      continue;
+    }
+    if (event.type == SDL_WINDOWEVENT)
+      windowChanged_ = true;
+    switch (keyEvents_.take(event, presses)) {
+      case WindowKey::ToggleFullscreen:
+        toggleFullscreen();
+        break;
+      case WindowKey::SaveScreen:
+        saveScreen();
+        break;
+      case WindowKey::None:
+        break;
+    }
+  }
+  keyEvents_.endOfEvents(presses);
+  for (const KeyPress& press : presses)
+    keyboard.press(press);
+}
+
+void Window::drawFrame() {
+  const bool blinkVisible = (SDL_GetTicks64() / kBlinkMilliseconds) % 2 == 0;
+  if (!shownOnce_ || videoChanges() != shownChanges_ ||
+      (shownBlinks_ && blinkVisible != shownBlink_)) {
+    const VideoState state = copyVideoState();
+    const ScreenImage image = renderScreen(state, blinkVisible);
+    SDL_UpdateTexture(texture_.get(), nullptr, image.rgb.data(), ScreenImage::kWidth * 3);
+    border_ = borderColour(state);
+    shownChanges_ = state.changes;
+    shownOnce_ = true;
+    shownBlink_ = blinkVisible;
+    shownBlinks_ = hasBlinkingText(state);
+    windowChanged_ = true;
+  }
+  if (!windowChanged_)
+    return;
+  windowChanged_ = false;
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+  const SDL_Rect picture = pictureRect(width, height);
+  SDL_SetRenderDrawColor(renderer_.get(), border_.red, border_.green, border_.blue, 255);
+  SDL_RenderClear(renderer_.get());
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &picture);
+  SDL_RenderPresent(renderer_.get());
+}
+
+void Window::ringBells(int bells) {
+  if (bells > 0)
+    bell_->ring();
+}
+
+void Window::toggleFullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::saveScreen() {
+  const std::string name = screenFileName();
+  if (!writePng(copyVideoState(), name)) {
+    std::fprintf(stderr, "keldrav: cannot write the screen picture %s\n", name.c_str());
+  }
+}
+
+// The program's thread; its end wakes the window thread.
+class ProgramThread {
+ public:
+  ProgramThread(const std::function<int(KeySource&)>& program, KeySource& keyboard)
+      : thread_([this, &program, &keyboard] {
+          try {
+            status_ = program(keyboard);
+          } catch (...) {
+            failure_ = std::current_exception();
+          }
+          finished_ = true;
+          SDL_Event wake{};
+          wake.type = SDL_USEREVENT;
+          SDL_PushEvent(&wake);
+        }) {}
+  ~ProgramThread() {
+    if (thread_.joinable())
+      thread_.join();
+  }
+  ProgramThread(const ProgramThread&) = delete;
+  ProgramThread& operator=(const ProgramThread&) = delete;
+
+  bool finished() const { return finished_; }
+  // Waits for the end and gives the status, or passes on what the program threw.
+  int join() {
+    thread_.join();
+    if (failure_)
+      std::rethrow_exception(failure_);
+    return status_;
+  }
+
+ private:
+  int status_ = 0;
+  std::exception_ptr failure_;
+  std::atomic<bool> finished_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::optional<int> runInWindow(const Options& options, const std::function<bool()>& startDevices,
+                               const std::function<int(KeySource&)>& program,
+                               std::string& startError) {
+  SdlVideo video;
+  if (!video.start(startError))
+    return std::nullopt;
+  Window window;
+  if (!window.open(options, startError))
+    return std::nullopt;
+  if (!startDevices())
+    return std::nullopt;
+
+  WindowKeyboard keyboard;
+  ProgramThread programThread(program, keyboard);
+  try {
+    Uint64 nextFrame = 0;
+    while (!programThread.finished()) {
+      window.takeEvents(keyboard);
+      window.ringBells(keyboard.takeBells());
+      const Uint64 now = SDL_GetTicks64();
+      if (now >= nextFrame) {
+        window.drawFrame();
+        nextFrame = SDL_GetTicks64() + window.frameWait();
+      } else {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(nextFrame - now));
+      }
+    }
+  } catch (...) {
+    keyboard.close();
+    throw;
+  }
+  return programThread.join();
+}
+
+}  // namespace keldrav

@@ -1,0 +1,287 @@
+// Drive C: on a host directory: names found ignoring case and made in upper case, the DOS
+// devices, the error numbers of refusals, and saves that keep the old file until the new one
+// is complete.
+#include "host/drive/dos_drive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/drive/temporary_drive.h"
+
+namespace keldrav {
+namespace {
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The whole content of a file read through the drive, or the error of opening it.
+struct ReadBack {
+  std::string bytes;
+  ErrorNumber error = ErrorNumber::None;
+};
+
+ReadBack readThrough(DosDrive& drive, std::string_view path) {
+  const OpenedFile opened = drive.openForReading(path);
+  if (opened.error != ErrorNumber::None)
+    return {{}, opened.error};
+  ReadBack result;
+  std::array<std::uint8_t, 7> chunk{};
+  for (;;) {
+    const Transfer got = drive.read(opened.handle, chunk);
+    EXPECT_EQ(got.error, ErrorNumber::None);
+    if (got.count == 0)
+      break;
+    result.bytes.append(reinterpret_cast<const char*>(chunk.data()), got.count);
+  }
+  EXPECT_EQ(drive.close(opened.handle), ErrorNumber::None);
+  return result;
+}
+
+ErrorNumber saveThrough(DosDrive& drive, std::string_view path, const std::string& bytes) {
+  const OpenedFile opened = drive.openForWriting(path);
+  if (opened.error != ErrorNumber::None)
+    return opened.error;
+  const Transfer wrote = drive.write(opened.handle, bytesOf(bytes));
+  if (wrote.error != ErrorNumber::None || wrote.count != bytes.size()) {
+    drive.discard(opened.handle);
+    return wrote.error != ErrorNumber::None ? wrote.error : ErrorNumber::DiskFull;
+  }
+  return drive.close(opened.handle);
+}
+
+TEST(DosDriveTest, FindsEntriesIgnoringCaseAndMakesNewOnesInUpperCase) {
+  TemporaryDrive c;
+  c.put("signal.txt", "lower");
+  std::filesystem::create_directories(c.path("Data/Sub"));
+  c.put("Data/Sub/file.Txt", "deep");
+  c.put("a.txt", "lower a");
+  c.put("A.TXT", "upper a");
+  c.put("b.txt", "lower b");
+  c.put("B.txt", "mixed b");
+  c.put(
+      "se\xC3\xB1"
+      "al.txt",
+      "utf-8");
+  EXPECT_EQ(readThrough(*c.drive, "C:\\SIGNAL.TXT").bytes, "lower");
+  EXPECT_EQ(readThrough(*c.drive, "C:\\DATA\\SUB\\FILE.TXT").bytes, "deep");
+  EXPECT_EQ(readThrough(*c.drive, "C:\\A.TXT").bytes, "upper a");  // the exact spelling first
+  EXPECT_EQ(readThrough(*c.drive, "C:\\B.TXT").bytes, "mixed b");  // else the first by bytes
+  EXPECT_EQ(readThrough(*c.drive,
+                        "C:\\SE\xA4"
+                        "AL.TXT")
+                .bytes,
+            "utf-8");
+
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\SIGNAL.TXT", "new"), ErrorNumber::None);
+  EXPECT_EQ(c.get("signal.txt"), "new");
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\DATA\\SUB\\NEW.TXT", "made"), ErrorNumber::None);
+  EXPECT_EQ(c.get("Data/Sub/NEW.TXT"), "made");
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\\x80\x81.TXT", "code page"), ErrorNumber::None);
+  EXPECT_EQ(c.get("\xC3\x87\xC3\xBC.TXT"), "code page");
+  EXPECT_EQ(c.entries(), (std::vector<std::string>{"A.TXT", "B.txt", "Data", "a.txt", "b.txt",
+                                                   "se\xC3\xB1"
+                                                   "al.txt",
+                                                   "signal.txt", "\xC3\x87\xC3\xBC.TXT"}));
+}
+
+TEST(DosDriveTest, NulSwallowsWritesAndEndsReadsAndOtherDevicesAreUnavailable) {
+  TemporaryDrive c;
+  std::filesystem::create_directory(c.path("DIR"));
+  for (const char* path : {"C:\\NUL", "C:\\NUL.TXT", "C:\\DIR\\nul"}) {
+    const OpenedFile written = c.drive->openForWriting(path);
+    ASSERT_EQ(written.error, ErrorNumber::None) << path;
+    EXPECT_TRUE(c.drive->isDevice(written.handle));
+    const Transfer wrote = c.drive->write(written.handle, bytesOf("swallowed"));
+    EXPECT_EQ(wrote.count, 9u);
+    EXPECT_EQ(c.drive->close(written.handle), ErrorNumber::None);
+    const ReadBack read = readThrough(*c.drive, path);
+    EXPECT_EQ(read.error, ErrorNumber::None);
+    EXPECT_EQ(read.bytes, "");
+  }
+  for (const char* path : {"C:\\CON", "C:\\PRN", "C:\\AUX.TXT", "C:\\COM1", "C:\\COM4", "C:\\LPT1",
+                           "C:\\LPT3", "C:\\CLOCK$", "C:\\DIR\\lpt2.x", "D:\\X"}) {
+    EXPECT_EQ(c.drive->openForWriting(path).error, ErrorNumber::DeviceUnavailable) << path;
+    EXPECT_EQ(c.drive->openForReading(path).error, ErrorNumber::DeviceUnavailable) << path;
+  }
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"DIR"});
+  c.put("FILE.TXT", "x");
+  const OpenedFile file = c.drive->openForReading("C:\\FILE.TXT");
+  EXPECT_FALSE(c.drive->isDevice(file.handle));
+  c.drive->discard(file.handle);
+}
+
+// Root ignores file permissions; there the check runs in a child process as user nobody.
+int withoutPrivileges(const std::function<int()>& check) {
+  if (::geteuid() != 0)
+    return check();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+      ::_exit(255);
+    ::_exit(check());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DosDriveTest, RefusalsAtOpeningHaveTheirErrorNumbers) {
+  TemporaryDrive c;
+  ::chmod(c.dir.c_str(), 0777);
+  c.put("FILE.TXT", "file");
+  ::chmod(c.path("FILE.TXT").c_str(), 0666);
+  c.put("READONLY.TXT", "read only");
+  ::chmod(c.path("READONLY.TXT").c_str(), 0444);
+  c.put("SECRET.TXT", "secret");
+  ::chmod(c.path("SECRET.TXT").c_str(), 0000);
+  std::filesystem::create_directory(c.path("DIR"));
+  std::filesystem::create_directory(c.path("LOCKED"));
+  c.put("LOCKED/OPEN.TXT", "open");
+  ::chmod(c.path("LOCKED/OPEN.TXT").c_str(), 0666);
+  ::chmod(c.path("LOCKED").c_str(), 0555);
+
+  struct Case {
+    bool writing;
+    const char* path;
+    int error;
+  };
+  const Case cases[] = {
+      {true, "C:\\READONLY.TXT", 75},
+      {true, "C:\\DIR", 75},
+      {true, "C:\\", 75},
+      {true, "C:\\NODIR\\X.TXT", 76},
+      {true, "C:\\FILE.TXT\\X", 76},
+      {true, "C:\\NODIR\\NUL", 76},
+      {true, "C:\\LOCKED\\NEW.TXT", 75},
+      // Replacing a file needs its directory writable too.
+      {true, "C:\\LOCKED\\OPEN.TXT", 75},
+      {false, "C:\\SECRET.TXT", 75},
+      {false, "C:\\DIR", 75},
+      {false, "C:\\MISSING.TXT", 53},
+      {false, "C:\\NODIR\\X.TXT", 76},
+      {false, "C:\\FILE.TXT\\X", 76},
+      {false, "C:\\READONLY.TXT", 0},
+      {true, "C:\\FILE.TXT", 0},
+  };
+  for (const Case& test : cases) {
+    const int error = withoutPrivileges([&c, &test] {
+      const OpenedFile opened =
+          test.writing ? c.drive->openForWriting(test.path) : c.drive->openForReading(test.path);
+      if (opened.error == ErrorNumber::None)
+        c.drive->discard(opened.handle);
+      return static_cast<int>(opened.error);
+    });
+    EXPECT_EQ(error, test.error) << test.path << (test.writing ? " writing" : " reading");
+  }
+  EXPECT_EQ(c.get("READONLY.TXT"), "read only");
+  EXPECT_EQ(c.get("FILE.TXT"), "file");
+  ::chmod(c.path("LOCKED").c_str(), 0755);
+  EXPECT_EQ(c.get("LOCKED/OPEN.TXT"), "open");
+  EXPECT_EQ(c.entries(),
+            (std::vector<std::string>{"DIR", "FILE.TXT", "LOCKED", "READONLY.TXT", "SECRET.TXT"}));
+}
+
+TEST(DosDriveTest, AFileNobodyMayWriteIsReadOnlyEvenForTheSuperuser) {
+  TemporaryDrive c;
+  c.put("READONLY.TXT", "read only");
+  ::chmod(c.path("READONLY.TXT").c_str(), 0444);
+  EXPECT_EQ(c.drive->openForWriting("C:\\READONLY.TXT").error, ErrorNumber::PathFileAccessError);
+  EXPECT_EQ(c.get("READONLY.TXT"), "read only");
+}
+
+TEST(DosDriveTest, ASaveReplacesTheOldFileOnlyWhenItIsClosed) {
+  TemporaryDrive c;
+  c.put("SIGNAL.TXT", std::string(5000, 'o'));
+  ::chmod(c.path("SIGNAL.TXT").c_str(), 0640);
+  const OpenedFile opened = c.drive->openForWriting("C:\\SIGNAL.TXT");
+  ASSERT_EQ(opened.error, ErrorNumber::None);
+  EXPECT_EQ(c.drive->write(opened.handle, bytesOf("new")).count, 3u);
+  EXPECT_EQ(c.get("SIGNAL.TXT"), std::string(5000, 'o'));
+  const std::vector<std::string> during = c.entries();
+  ASSERT_EQ(during.size(), 2u);
+  EXPECT_EQ(during[0].rfind(".SIGNAL.TXT.keldrav-", 0), 0u) << during[0];
+  EXPECT_EQ(c.drive->close(opened.handle), ErrorNumber::None);
+  EXPECT_EQ(c.get("SIGNAL.TXT"), "new");  // exactly the new length
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
+  struct stat status {};
+  ::stat(c.path("SIGNAL.TXT").c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\NEW.TXT", "x"), ErrorNumber::None);
+  ::stat(c.path("NEW.TXT").c_str(), &status);
+  EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask);
+
+  // A link is saved through to the file it points at, and stays a link.
+  c.put("real.txt", "old real");
+  std::filesystem::create_symlink("real.txt", c.path("LINK.TXT"));
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\LINK.TXT", "through"), ErrorNumber::None);
+  EXPECT_EQ(c.get("real.txt"), "through");
+  EXPECT_TRUE(std::filesystem::is_symlink(c.path("LINK.TXT")));
+}
+
+TEST(DosDriveTest, AnAbandonedSaveLeavesTheOldFileAndNoTrace) {
+  TemporaryDrive c;
+  c.put("SIGNAL.TXT", "old");
+  const OpenedFile discarded = c.drive->openForWriting("C:\\SIGNAL.TXT");
+  c.drive->write(discarded.handle, bytesOf("new"));
+  c.drive->discard(discarded.handle);
+  EXPECT_EQ(c.get("SIGNAL.TXT"), "old");
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
+
+  const OpenedFile unfinished = c.drive->openForWriting("C:\\SIGNAL.TXT");
+  c.drive->write(unfinished.handle, bytesOf("new"));
+  const OpenedFile fresh = c.drive->openForWriting("C:\\FRESH.TXT");
+  c.drive->write(fresh.handle, bytesOf("new"));
+  c.drive.reset();  // the program ended with both still open
+  EXPECT_EQ(c.get("SIGNAL.TXT"), "old");
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
+}
+
+TEST(DosDriveTest, AFailingWriteHasItsErrorNumberAndTheOldFileStays) {
+  struct Case {
+    const char* what;
+    std::vector<ssize_t> results;  // what each system write returns; -1 with the errno below
+    int error;
+    Transfer expected;
+  };
+  const Case cases[] = {
+      {"disk full", {-1}, ENOSPC, {0, ErrorNumber::DiskFull}},
+      {"quota", {2, -1}, EDQUOT, {2, ErrorNumber::DiskFull}},
+      {"short write", {2, 0}, 0, {2, ErrorNumber::None}},
+      {"input/output", {-1}, EIO, {0, ErrorNumber::DeviceIoError}},
+      {"other", {-1}, EBADF, {0, ErrorNumber::PathFileAccessError}},
+      {"interrupted", {-1, 5}, EINTR, {5, ErrorNumber::None}},
+  };
+  for (const Case& test : cases) {
+    std::size_t call = 0;
+    TemporaryDrive c([&](int, const void*, std::size_t size) -> ssize_t {
+      const ssize_t result = call < test.results.size() ? test.results[call] : ssize_t(size);
+      ++call;
+      if (result < 0)
+        errno = test.error;
+      return result;
+    });
+    c.put("SIGNAL.TXT", "old contents");
+    const OpenedFile opened = c.drive->openForWriting("C:\\SIGNAL.TXT");
+    ASSERT_EQ(opened.error, ErrorNumber::None);
+    const Transfer wrote = c.drive->write(opened.handle, bytesOf("12345"));
+    EXPECT_EQ(wrote.count, test.expected.count) << test.what;
+    EXPECT_EQ(wrote.error, test.expected.error) << test.what;
+    c.drive->discard(opened.handle);
+    EXPECT_EQ(c.get("SIGNAL.TXT"), "old contents") << test.what;
+    EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"}) << test.what;
+  }
+}
+
+}  // namespace
+}  // namespace keldrav

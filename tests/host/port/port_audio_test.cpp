@@ -1,0 +1,63 @@
+// The sound card sink on SDL's disk driver: the card receives exactly the port bytes as 8-bit
+// unsigned samples, and a card that cannot start gives one line.
+#include "host/port/port_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "port_fakes.h"
+
+namespace keldrav {
+namespace {
+
+using namespace port_testing;
+
+// Port bytes without the silence value, so that the silence the card plays before the first
+// sample and after the last can be told apart from them.
+std::vector<std::uint8_t> audibleBytes(std::size_t count) {
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; bytes.size() < count; ++i) {
+    const auto value = static_cast<std::uint8_t>(i * 5);
+    if (value != 0x80) {
+      bytes.push_back(value);
+    }
+  }
+  return bytes;
+}
+
+TEST(PortAudio, TheCardPlaysEachPortByteAsOneSample) {
+  TempDir dir;
+  ScopedEnvironment environment;
+  environment.useDiskAudio(dir.file("card.raw"));
+  // More than the 50 ms queue holds at 44100 Hz, so writes wait for the card, and a count
+  // that leaves a part chunk for the end.
+  const auto bytes = audibleBytes(5003);
+  std::ostringstream warnings;
+  {
+    auto opened = PortAudio::open(44100, warnings);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<PortAudio>>(opened))
+        << std::get<std::string>(opened);
+    auto& audio = *std::get<std::unique_ptr<PortAudio>>(opened);
+    for (std::uint8_t value : bytes) {
+      audio.write(value);
+    }
+  }
+  EXPECT_EQ(withoutSilence(readBytes(dir.file("card.raw"))), bytes);
+  EXPECT_EQ(warnings.str(), "");
+}
+
+TEST(PortAudio, ACardThatCannotStartIsOneLine) {
+  ScopedEnvironment environment;
+  environment.set("SDL_AUDIODRIVER", "no-such-driver");
+  std::ostringstream warnings;
+  auto opened = PortAudio::open(44100, warnings);
+  ASSERT_TRUE(std::holds_alternative<std::string>(opened));
+  const std::string& line = std::get<std::string>(opened);
+  EXPECT_EQ(line.rfind("keldrav: --audio: ", 0), 0u) << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  EXPECT_GT(line.size(), std::string("keldrav: --audio: ").size());
+}
+
+}  // namespace
+}  // namespace keldrav

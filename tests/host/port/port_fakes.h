@@ -1,0 +1,182 @@
+// Stand-ins for the port sinks' machine parts: a clock that only moves when told or slept on,
+// a ppdev driver that logs its calls, and a temporary directory for record files.
+#pragma once
+
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/port/port_clock.h"
+#include "host/port/ppdev_port.h"
+
+namespace keldrav::port_testing {
+
+// Shared with the test, since the clock itself belongs to the unit under test.
+struct FakeTime {
+  PortClock::TimePoint now{};
+  std::vector<PortClock::TimePoint> sleeps;  // every wake time asked for
+  std::vector<std::string>* log = nullptr;   // when set, each sleep is logged as "sleep"
+
+  void advance(std::chrono::nanoseconds step) { now += step; }
+};
+
+class FakePortClock final : public PortClock {
+ public:
+  explicit FakePortClock(FakeTime& time) : time_(time) {}
+  TimePoint now() override { return time_.now; }
+  void sleepUntil(TimePoint wake) override {
+    time_.sleeps.push_back(wake);
+    if (time_.log) {
+      time_.log->push_back("sleep");
+    }
+    if (wake > time_.now) {
+      time_.now = wake;
+    }
+  }
+
+ private:
+  FakeTime& time_;
+};
+
+// The calls a fake ppdev driver saw, and the one call that is made to fail.
+struct PpdevLog {
+  std::vector<std::string> calls;
+  std::string failing;  // "open", "claim", "datadir" or "data"
+  int error = 0;        // its errno
+};
+
+class FakePpdev final : public PpdevSystem {
+ public:
+  static constexpr int kFd = 7;
+  explicit FakePpdev(PpdevLog& log) : log_(log) {}
+
+  int open(const std::string& path) override {
+    log_.calls.push_back("open " + path);
+    return result("open", kFd);
+  }
+  int ioctl(int fd, unsigned long request, void* argument) override {
+    const std::string on = fd == kFd ? "" : " on a wrong descriptor";
+    if (request == PPCLAIM) {
+      log_.calls.push_back("claim" + on);
+      return result("claim", 0);
+    }
+    if (request == PPDATADIR) {
+      log_.calls.push_back("datadir " + std::to_string(*static_cast<int*>(argument)) + on);
+      return result("datadir", 0);
+    }
+    if (request == PPWDATA) {
+      log_.calls.push_back("data " + std::to_string(*static_cast<unsigned char*>(argument)) + on);
+      return result("data", 0);
+    }
+    if (request == PPRELEASE) {
+      log_.calls.push_back("release" + on);
+      return 0;
+    }
+    log_.calls.push_back("ioctl " + std::to_string(request) + on);
+    return 0;
+  }
+  int close(int fd) override {
+    log_.calls.push_back(fd == kFd ? "close" : "close of a wrong descriptor");
+    return 0;
+  }
+
+ private:
+  int result(const std::string& call, int success) const {
+    return log_.failing == call ? -log_.error : success;
+  }
+  PpdevLog& log_;
+};
+
+// A fresh directory for the files of one test, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "keldrav-port-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::vector<std::uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Sets environment variables for the life of a test and puts the old values back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment() = default;
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        unsetenv(it->first.c_str());
+      }
+    }
+  }
+  void set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  // The sound card becomes SDL's disk driver, which writes the samples it plays to path.
+  void useDiskAudio(const std::string& path) {
+    set("SDL_AUDIODRIVER", "disk");
+    set("SDL_DISKAUDIOFILE", path);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The samples a disk audio file holds once the silence (0x80 in 8-bit unsigned) the card
+// played around and between the queued samples is left out.
+inline std::vector<std::uint8_t> withoutSilence(const std::vector<std::uint8_t>& samples) {
+  std::vector<std::uint8_t> heard;
+  for (std::uint8_t sample : samples) {
+    if (sample != 0x80) {
+      heard.push_back(sample);
+    }
+  }
+  return heard;
+}
+
+// Counts the lines written to a diagnostics stream.
+inline int lineCount(const std::string& text) {
+  int lines = 0;
+  for (char c : text) {
+    lines += c == '\n' ? 1 : 0;
+  }
+  return lines;
+}
+
+}  // namespace keldrav::port_testing

@@ -1,0 +1,208 @@
+// The fan-out: each byte to every sink in order after the pacer, the byte count, and the
+// sinks that each command line opens, with its notices and start-up error lines.
+#include "host/port/port_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "port_fakes.h"
+
+namespace keldrav {
+namespace {
+
+using namespace port_testing;
+
+class LoggingSink final : public PortSink {
+ public:
+  LoggingSink(std::string name, std::vector<std::string>& log)
+      : name_(std::move(name)), log_(log) {}
+  void write(std::uint8_t value) override { log_.push_back(name_ + " " + std::to_string(value)); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+TEST(PortOutput, PacesThenWritesEachByteToEverySinkInOrder) {
+  std::vector<std::string> log;
+  FakeTime time;
+  time.log = &log;
+  std::vector<std::unique_ptr<PortSink>> sinks;
+  for (const char* name : {"ppdev", "record", "audio"}) {
+    sinks.push_back(std::make_unique<LoggingSink>(name, log));
+  }
+  PortOutput output(std::move(sinks),
+                    std::make_unique<PortPacer>(10, std::make_unique<FakePortClock>(time)));
+  EXPECT_EQ(output.bytesWritten(), 0u);
+  output.write(1);
+  output.write(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"ppdev 1", "record 1", "audio 1", "sleep", "ppdev 2",
+                                           "record 2", "audio 2"}));
+  EXPECT_EQ(output.bytesWritten(), 2u);
+}
+
+TEST(PortOutput, CountsBytesWithNoSinkOpen) {
+  PortOutput output({}, nullptr);
+  for (int i = 0; i < 300; ++i) {
+    output.write(0);
+  }
+  EXPECT_EQ(output.bytesWritten(), 300u);
+}
+
+class OpenPortOutputTest : public testing::Test {
+ protected:
+  OpenPortOutputTest() {
+    environment.ppdevSystem = [this] {
+      ++ppdevOpens;
+      return std::make_unique<FakePpdev>(ppdev);
+    };
+    environment.clock = [this] { return std::make_unique<FakePortClock>(time); };
+    environment.diagnostics = &diagnostics;
+  }
+
+  std::unique_ptr<PortOutput> open(const Options& options) {
+    auto opened = openPortOutput(options, environment);
+    if (auto* line = std::get_if<std::string>(&opened)) {
+      ADD_FAILURE() << *line;
+      return nullptr;
+    }
+    return std::move(std::get<std::unique_ptr<PortOutput>>(opened));
+  }
+
+  std::string failure(const Options& options) {
+    auto opened = openPortOutput(options, environment);
+    if (!std::holds_alternative<std::string>(opened)) {
+      ADD_FAILURE() << "opened";
+      return "";
+    }
+    return std::get<std::string>(opened);
+  }
+
+  TempDir dir;
+  PpdevLog ppdev;
+  int ppdevOpens = 0;
+  FakeTime time;
+  std::ostringstream diagnostics;
+  PortEnvironment environment;
+};
+
+TEST_F(OpenPortOutputTest, WithoutPortTheDefaultDeviceIsUsedWhenItOpens) {
+  auto output = open(Options{});
+  ASSERT_TRUE(output);
+  output->write(42);
+  output.reset();
+  EXPECT_EQ(ppdev.calls, (std::vector<std::string>{"open /dev/parport0", "claim", "datadir 0",
+                                                   "data 42", "release", "close"}));
+  EXPECT_EQ(diagnostics.str(), "");
+  EXPECT_TRUE(time.sleeps.empty());  // nothing paces without --rate
+}
+
+TEST_F(OpenPortOutputTest, WithoutPortAMissingDefaultDeviceIsOneNotice) {
+  for (int error : {ENOENT, EACCES, ENXIO}) {
+    SCOPED_TRACE(error);
+    diagnostics.str("");
+    ppdev = PpdevLog{{}, error == ENXIO ? "claim" : "open", error};
+    auto output = open(Options{});
+    ASSERT_TRUE(output);
+    output->write(1);
+    const std::string cause = describePpdevFailure(
+        "/dev/parport0",
+        {error == ENXIO ? PpdevFailure::Step::Claim : PpdevFailure::Step::Open, error});
+    EXPECT_EQ(diagnostics.str(), "keldrav: " + cause + "; playing without a parallel port\n");
+  }
+}
+
+TEST_F(OpenPortOutputTest, AGivenPortThatCannotBeOpenedIsAStartUpError) {
+  ppdev = PpdevLog{{}, "open", EACCES};
+  Options options;
+  options.port = "/dev/parport1";
+  EXPECT_EQ(
+      failure(options),
+      "keldrav: " + describePpdevFailure("/dev/parport1", {PpdevFailure::Step::Open, EACCES}));
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(OpenPortOutputTest, PortNoneOpensNoDevice) {
+  Options options;
+  options.port = "none";
+  auto output = open(options);
+  ASSERT_TRUE(output);
+  output->write(1);
+  EXPECT_EQ(ppdevOpens, 0);
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(OpenPortOutputTest, RateWithoutAudioPacesAndSetsTheWavRate) {
+  Options options;
+  options.port = "none";
+  options.rate = 8000;
+  options.recordFile = dir.file("take.wav");
+  auto output = open(options);
+  ASSERT_TRUE(output);
+  for (int i = 0; i < 3; ++i) {
+    output->write(static_cast<std::uint8_t>(i));
+  }
+  output.reset();
+  ASSERT_EQ(time.sleeps.size(), 2u);
+  EXPECT_EQ(time.sleeps[1] - PortClock::TimePoint{}, std::chrono::microseconds(250));
+  const auto file = readBytes(dir.file("take.wav"));
+  ASSERT_EQ(file.size(), 44u + 3u + 1u);
+  EXPECT_EQ(file[24] | file[25] << 8, 8000);
+  EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 44, file.begin() + 47),
+            (std::vector<std::uint8_t>{0, 1, 2}));
+}
+
+TEST_F(OpenPortOutputTest, AudioPacesInsteadOfTheClockAndEverySinkGetsEachByte) {
+  ScopedEnvironment variables;
+  variables.useDiskAudio(dir.file("card.raw"));
+  Options options;
+  options.rate = 8000;
+  options.audio = true;
+  options.recordFile = dir.file("take.bin");
+  auto output = open(options);
+  ASSERT_TRUE(output);
+  const std::vector<std::uint8_t> bytes{1, 2, 3, 250};
+  for (std::uint8_t value : bytes) {
+    output->write(value);
+  }
+  output.reset();
+  EXPECT_TRUE(time.sleeps.empty());
+  EXPECT_EQ(readBytes(dir.file("take.bin")), bytes);
+  EXPECT_EQ(withoutSilence(readBytes(dir.file("card.raw"))), bytes);
+  EXPECT_EQ(ppdev.calls.size(), 3u + bytes.size() + 2u);  // open, claim, datadir .. release, close
+}
+
+TEST_F(OpenPortOutputTest, AFailingDeviceLeavesAnExistingRecordFileAlone) {
+  const std::string path = dir.file("keep.wav");
+  std::ofstream(path) << "old take";
+  ScopedEnvironment variables;
+  variables.set("SDL_AUDIODRIVER", "no-such-driver");
+  Options options;
+  options.audio = true;
+  options.recordFile = path;
+  EXPECT_EQ(failure(options).rfind("keldrav: --audio: ", 0), 0u);
+  const auto kept = readBytes(path);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "old take");
+  // The port opened before the card failed is released again.
+  EXPECT_EQ(ppdev.calls.back(), "close");
+}
+
+TEST_F(OpenPortOutputTest, ARecordFileThatCannotBeCreatedIsAStartUpError) {
+  Options options;
+  options.recordFile = dir.file("missing/take.bin");
+  EXPECT_EQ(failure(options).rfind("keldrav: cannot create the record file ", 0), 0u);
+  EXPECT_EQ(ppdev.calls.back(), "close");
+}
+
+TEST_F(OpenPortOutputTest, ARateOfZeroIsAStartUpError) {
+  Options options;
+  options.rate = 0;
+  EXPECT_EQ(failure(options), "keldrav: --rate must be at least 1");
+}
+
+}  // namespace
+}  // namespace keldrav

@@ -1,0 +1,133 @@
+// Key script tokens and the timing of waits, snapshots and the end of the script.
+#include "host/script/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/script/script_keyboard.h"
+
+namespace keldrav {
+namespace {
+
+std::vector<ScriptEvent> parsed(std::string_view script) {
+  auto result = parseKeyScript(script);
+  if (auto* problem = std::get_if<std::string>(&result)) {
+    ADD_FAILURE() << *problem;
+    return {};
+  }
+  return std::get<std::vector<ScriptEvent>>(result);
+}
+
+struct TokenCase {
+  const char* token;
+  std::uint8_t character;
+  std::uint8_t scan;
+};
+
+class KeyTokenTest : public testing::TestWithParam<TokenCase> {};
+
+TEST_P(KeyTokenTest, GivesThePressOfThePcKeyboard) {
+  const std::vector<ScriptEvent> events = parsed(GetParam().token);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, ScriptEvent::Kind::Press);
+  EXPECT_EQ(events[0].press.character, GetParam().character) << GetParam().token;
+  EXPECT_EQ(events[0].press.scan, GetParam().scan) << GetParam().token;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, KeyTokenTest,
+    testing::Values(
+        TokenCase{"Esc", 27, 0x01}, TokenCase{"Enter", 13, 0x1C}, TokenCase{"Backspace", 8, 0x0E},
+        TokenCase{"Tab", 9, 0x0F}, TokenCase{"Space", 32, 0x39}, TokenCase{"Up", 0xE0, 0x48},
+        TokenCase{"Del", 0xE0, 0x53}, TokenCase{"F1", 0, 0x3B}, TokenCase{"F10", 0, 0x44},
+        TokenCase{"F11", 0, 0x85}, TokenCase{"F12", 0, 0x86}, TokenCase{"Shift-F1", 0, 0x54},
+        TokenCase{"Ctrl-F10", 0, 0x67}, TokenCase{"Alt-F12", 0, 0x8C}, TokenCase{"Ctrl-A", 1, 0x1E},
+        TokenCase{"Ctrl-C", 3, 0x2E}, TokenCase{"Ctrl-Z", 26, 0x2C},
+        TokenCase{"Ctrl-Left", 0xE0, 0x73}, TokenCase{"Ctrl-End", 0xE0, 0x75},
+        TokenCase{"Ctrl-Break", 0, 0}, TokenCase{"Alt-A", 0, 0x1E}, TokenCase{"Alt-1", 0, 0x78},
+        TokenCase{"Alt-0", 0, 0x81}, TokenCase{"Kp6", '6', 0x4D}, TokenCase{"Kp0", '0', 0x52},
+        TokenCase{"key:e0:4d", 0xE0, 0x4D}, TokenCase{"\"\xC3\xB1\"", 164, 0}));
+
+TEST(KeyScriptTest, NumLockTogglesTheKeypad) {
+  const std::vector<ScriptEvent> events = parsed("Kp6 NumLock Kp6 Kp5 NumLock Kp6");
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].press.character, '6');
+  EXPECT_EQ(events[1].press.character, 0);
+  EXPECT_EQ(events[1].press.scan, 0x4D);
+  EXPECT_EQ(events[2].press.scan, 0x4C);
+  EXPECT_EQ(events[3].press.character, '6');
+}
+
+TEST(KeyScriptTest, TextCommentsEscapesWaitsAndSnaps) {
+  const std::vector<ScriptEvent> events =
+      parsed("# a comment \"not text\"\n\"a \\\"b\\\\\" wait 3 # trailing\nsnap menu");
+  ASSERT_EQ(events.size(), 7u);
+  const std::string typed = {
+      static_cast<char>(events[0].press.character), static_cast<char>(events[1].press.character),
+      static_cast<char>(events[2].press.character), static_cast<char>(events[3].press.character),
+      static_cast<char>(events[4].press.character)};
+  EXPECT_EQ(typed, "a \"b\\");
+  EXPECT_EQ(events[5].kind, ScriptEvent::Kind::Wait);
+  EXPECT_EQ(events[5].count, 3u);
+  EXPECT_EQ(events[6].kind, ScriptEvent::Kind::Snap);
+  EXPECT_EQ(events[6].name, "menu");
+}
+
+TEST(KeyScriptTest, ProblemsNameTheLine) {
+  struct Case {
+    const char* script;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Esc\nBogus", "line 2: unknown token 'Bogus'"},
+      {"\"open", "line 1: unclosed quoted text"},
+      {"wait x", "line 1: wait needs a whole number"},
+      {"Esc snap", "line 1: snap needs an argument"},
+      {"F13", "unknown token 'F13'"},
+      {"\"\xE2\x82\xAC\"", "not in code page 437"},
+      {"key:zz:00", "unknown token"},
+  };
+  for (const Case& c : cases) {
+    auto result = parseKeyScript(c.script);
+    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.script;
+    EXPECT_NE(std::get<std::string>(result).find(c.expected), std::string::npos)
+        << std::get<std::string>(result);
+  }
+}
+
+TEST(ScriptKeyboardTest, KeysArriveTogetherUpToAWaitThenTheEndOfInput) {
+  std::vector<std::string> snaps;
+  ScriptKeyboard keyboard(
+      parsed("\"ab\" snap one wait 2 \"c\" snap two"),
+      [&snaps](const std::string& name) { snaps.push_back(name); }, [] {});
+  ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
+  EXPECT_EQ(snaps, std::vector<std::string>{"one"});
+  EXPECT_EQ(keyboard.takeKey().character, 'a');
+  ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
+  EXPECT_EQ(keyboard.takeKey().character, 'b');
+  EXPECT_EQ(keyboard.checkKey(false), KeyState::Empty);
+  EXPECT_EQ(keyboard.checkKey(false), KeyState::Empty);
+  EXPECT_EQ(snaps.size(), 1u);
+  ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
+  EXPECT_EQ(snaps, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(keyboard.takeKey().character, 'c');
+  EXPECT_EQ(keyboard.checkKey(false), KeyState::EndOfInput);
+}
+
+TEST(ScriptKeyboardTest, DiscardEmptiesTheBufferAndBellsAreCounted) {
+  int bellLines = 0;
+  ScriptKeyboard keyboard(
+      parsed("\"xyz\""), [](const std::string&) {}, [&bellLines] { ++bellLines; });
+  ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
+  keyboard.discardKeys();
+  EXPECT_EQ(keyboard.checkKey(false), KeyState::EndOfInput);
+  keyboard.bell();
+  keyboard.bell();
+  EXPECT_EQ(keyboard.bells(), 2);
+  EXPECT_EQ(bellLines, 2);
+}
+
+}  // namespace
+}  // namespace keldrav

@@ -1,0 +1,237 @@
+// The window's keys as the PC keyboard service gives them: the tables, the user's layout
+// through text input, and the keyboard buffer between the window and the program.
+#include "host/window/keyboard_map.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "host/window/key_events.h"
+#include "host/window/window_keyboard.h"
+
+namespace keldrav {
+namespace {
+
+// A key press as its character code and scan code, for comparing and printing.
+using Codes = std::pair<int, int>;
+
+std::optional<Codes> codes(std::optional<KeyPress> key) {
+  if (!key)
+    return std::nullopt;
+  return Codes{key->character, key->scan};
+}
+
+std::vector<Codes> codes(const std::vector<KeyPress>& keys) {
+  std::vector<Codes> out;
+  for (const KeyPress& key : keys)
+    out.push_back({key.character, key.scan});
+  return out;
+}
+
+SDL_Keysym keysym(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod) {
+  SDL_Keysym key{};
+  key.scancode = scancode;
+  key.sym = sym;
+  key.mod = mod;
+  return key;
+}
+
+struct MapCase {
+  const char* name;
+  SDL_Scancode scancode;
+  SDL_Keycode sym;
+  Uint16 mod;
+  std::optional<Codes> expected;
+};
+
+constexpr Uint16 kNum = KMOD_NUM;
+
+const MapCase kMapCases[] = {
+    {"keypad 6, Num Lock on", SDL_SCANCODE_KP_6, SDLK_KP_6, kNum, Codes{'6', 0x4D}},
+    {"keypad 6, Num Lock off", SDL_SCANCODE_KP_6, SDLK_KP_6, 0, Codes{0, 0x4D}},
+    {"keypad 6, Num Lock on, Shift", SDL_SCANCODE_KP_6, SDLK_KP_6, kNum | KMOD_LSHIFT,
+     Codes{0, 0x4D}},
+    {"keypad 6, Num Lock off, Shift", SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_RSHIFT, Codes{'6', 0x4D}},
+    {"keypad 5, Num Lock off", SDL_SCANCODE_KP_5, SDLK_KP_5, 0, Codes{0, 0x4C}},
+    {"keypad 8, Num Lock on", SDL_SCANCODE_KP_8, SDLK_KP_8, kNum, Codes{'8', 0x48}},
+    {"keypad 0, Num Lock on", SDL_SCANCODE_KP_0, SDLK_KP_0, kNum, Codes{'0', 0x52}},
+    {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, kNum, Codes{13, 0xE0}},
+    {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, Codes{27, 0x01}},
+    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, kNum, Codes{13, 0x1C}},
+    {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, Codes{8, 0x0E}},
+    {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, Codes{9, 0x0F}},
+    {"Shift-Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, Codes{0, 0x0F}},
+    {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, Codes{0, 0x3B}},
+    {"Shift-F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, Codes{0, 0x54}},
+    {"Ctrl-F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_RCTRL, Codes{0, 0x5E}},
+    {"Alt-F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT, Codes{0, 0x68}},
+    {"F10", SDL_SCANCODE_F10, SDLK_F10, 0, Codes{0, 0x44}},
+    {"F11", SDL_SCANCODE_F11, SDLK_F11, 0, Codes{0, 0x85}},
+    {"Alt-F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_LALT, Codes{0, 0x8C}},
+    {"Alt-A", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, Codes{0, 0x1E}},
+    {"Alt-1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, Codes{0, 0x78}},
+    {"Alt-=", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LALT, Codes{0, 0x83}},
+    {"Ctrl-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, Codes{3, 0x2E}},
+    {"Ctrl-Shift-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, Codes{3, 0x2E}},
+    {"Ctrl-A on a layout with A where Q is", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL, Codes{1, 0x1E}},
+    {"Ctrl-2", SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL, Codes{0, 0x03}},
+    {"Ctrl-]", SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, KMOD_LCTRL, Codes{29, 0x1B}},
+    {"Ctrl-Break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL, Codes{0, 0x00}},
+    {"Ctrl-PrtSc", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LCTRL, Codes{0, 0x72}},
+    {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, kNum, Codes{0xE0, 0x4B}},
+    {"Ctrl-Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL, Codes{0xE0, 0x73}},
+    {"Ctrl-End", SDL_SCANCODE_END, SDLK_END, KMOD_LCTRL, Codes{0xE0, 0x75}},
+    {"Del", SDL_SCANCODE_DELETE, SDLK_DELETE, 0, Codes{0xE0, 0x53}},
+    {"Pause alone", SDL_SCANCODE_PAUSE, SDLK_PAUSE, 0, std::nullopt},
+    {"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
+    {"Num Lock", SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, kNum, std::nullopt},
+    {"Alt with a keypad digit", SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_LALT | kNum, std::nullopt},
+    {"Ctrl-1", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, std::nullopt},
+};
+
+TEST(KeyboardMapTest, KeysGiveWhatThePcKeyboardGives) {
+  for (const MapCase& c : kMapCases) {
+    EXPECT_EQ(codes(pcKeyPress(keysym(c.scancode, c.sym, c.mod))), c.expected) << c.name;
+  }
+}
+
+TEST(KeyboardMapTest, PrintableKeysTakeTheirCharacterFromTheLayout) {
+  EXPECT_TRUE(takesLayoutText(keysym(SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT)));
+  EXPECT_TRUE(takesLayoutText(keysym(SDL_SCANCODE_SEMICOLON, 0xF1, 0)));  // ñ on a Spanish one
+  EXPECT_TRUE(takesLayoutText(keysym(SDL_SCANCODE_SPACE, SDLK_SPACE, 0)));
+  EXPECT_TRUE(takesLayoutText(keysym(SDL_SCANCODE_2, SDLK_2, KMOD_RALT)));  // AltGr
+  EXPECT_FALSE(takesLayoutText(keysym(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL)));
+  EXPECT_FALSE(takesLayoutText(keysym(SDL_SCANCODE_A, SDLK_a, KMOD_LALT)));
+  EXPECT_FALSE(takesLayoutText(keysym(SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_NUM)));
+  EXPECT_FALSE(takesLayoutText(keysym(SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, 0)));
+}
+
+// A window's events, in the order SDL gives them, as key presses and window keys.
+class KeyEventsTest : public testing::Test {
+ protected:
+  WindowKey keyDown(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, bool repeat = false) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym = keysym(scancode, sym, mod);
+    event.key.repeat = repeat ? 1 : 0;
+    return events_.take(event, presses_);
+  }
+  void text(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    SDL_strlcpy(event.text.text, utf8, sizeof(event.text.text));
+    events_.take(event, presses_);
+  }
+  std::vector<Codes> presses() {
+    events_.endOfEvents(presses_);
+    return codes(presses_);
+  }
+
+  KeyEvents events_;
+  std::vector<KeyPress> presses_;
+};
+
+TEST_F(KeyEventsTest, LayoutTextGivesTheCharacterWithTheKeysScanCode) {
+  keyDown(SDL_SCANCODE_SEMICOLON, 0xF1, 0);
+  text("ñ");
+  keyDown(SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT);
+  text("A");
+  EXPECT_EQ(presses(), (std::vector<Codes>{{164, 0x27}, {'A', 0x1E}}));
+}
+
+TEST_F(KeyEventsTest, KeypadDigitIsOneKeyThoughTheLayoutTypesItToo) {
+  keyDown(SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_NUM);
+  text("6");
+  keyDown(SDL_SCANCODE_KP_6, SDLK_KP_6, 0);
+  EXPECT_EQ(presses(), (std::vector<Codes>{{'6', 0x4D}, {0, 0x4D}}));
+}
+
+TEST_F(KeyEventsTest, DeadKeyGivesNothingAndTheNextKeyItsComposedCharacter) {
+  keyDown(SDL_SCANCODE_APOSTROPHE, SDLK_QUOTE, 0);
+  events_.endOfEvents(presses_);
+  keyDown(SDL_SCANCODE_E, SDLK_e, 0);
+  text("é");
+  EXPECT_EQ(presses(), (std::vector<Codes>{{130, 0x12}}));
+}
+
+TEST_F(KeyEventsTest, RightAltIsAltGrWhenTheLayoutMakesAnotherCharacter) {
+  keyDown(SDL_SCANCODE_2, SDLK_2, KMOD_RALT);
+  text("@");
+  keyDown(SDL_SCANCODE_A, SDLK_a, KMOD_RALT);  // a layout without AltGr: still Alt-A
+  text("a");
+  keyDown(SDL_SCANCODE_X, SDLK_x, KMOD_RALT);  // no text at all: Alt-X
+  EXPECT_EQ(presses(), (std::vector<Codes>{{'@', 0x03}, {0, 0x1E}, {0, 0x2D}}));
+}
+
+TEST_F(KeyEventsTest, CtrlAndLeftAltKeysIgnoreTheTextTheyMake) {
+  keyDown(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
+  keyDown(SDL_SCANCODE_A, SDLK_a, KMOD_LALT);
+  text("a");
+  EXPECT_EQ(presses(), (std::vector<Codes>{{3, 0x2E}, {0, 0x1E}}));
+}
+
+TEST_F(KeyEventsTest, RepeatedKeysRepeat) {
+  keyDown(SDL_SCANCODE_X, SDLK_x, 0);
+  text("x");
+  keyDown(SDL_SCANCODE_X, SDLK_x, 0, true);
+  text("x");
+  keyDown(SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, true);
+  EXPECT_EQ(presses(), (std::vector<Codes>{{'x', 0x2D}, {'x', 0x2D}, {0xE0, 0x4D}}));
+}
+
+TEST_F(KeyEventsTest, TextWithoutAKeyOrOutsideTheCharacterSet) {
+  text("ab");  // from an input method: no scan code
+  keyDown(SDL_SCANCODE_E, SDLK_e, KMOD_RALT);
+  text("€");  // not in code page 437: nothing
+  EXPECT_EQ(presses(), (std::vector<Codes>{{'a', 0}, {'b', 0}}));
+}
+
+TEST_F(KeyEventsTest, AltEnterAndPrintScreenBelongToTheWindow) {
+  EXPECT_EQ(keyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), WindowKey::ToggleFullscreen);
+  EXPECT_EQ(keyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, true), WindowKey::None);
+  EXPECT_EQ(keyDown(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, 0), WindowKey::SaveScreen);
+  EXPECT_EQ(keyDown(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LCTRL), WindowKey::None);
+  EXPECT_EQ(keyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, 0), WindowKey::None);
+  EXPECT_EQ(presses(), (std::vector<Codes>{{0, 0x72}, {13, 0x1C}}));
+}
+
+TEST(WindowKeyboardTest, KeysWaitInOrderInABufferOfFifteen) {
+  WindowKeyboard keyboard;
+  EXPECT_EQ(keyboard.checkKey(false), KeyState::Empty);
+  for (std::uint8_t key = 1; key <= 16; ++key)
+    keyboard.press({key, 0});
+  EXPECT_EQ(keyboard.takeBells(), 1);  // the sixteenth is lost with a beep
+  for (std::uint8_t key = 1; key <= 15; ++key) {
+    ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
+    EXPECT_EQ(keyboard.takeKey().character, key);
+  }
+  EXPECT_EQ(keyboard.checkKey(false), KeyState::Empty);
+}
+
+TEST(WindowKeyboardTest, DiscardedKeysAreGone) {
+  WindowKeyboard keyboard;
+  keyboard.press({'a', 0x1E});
+  keyboard.discardKeys();
+  EXPECT_EQ(keyboard.checkKey(false), KeyState::Empty);
+}
+
+TEST(WindowKeyboardTest, ClosedWindowEndsEveryLaterCheck) {
+  WindowKeyboard keyboard;
+  keyboard.press({'a', 0x1E});
+  keyboard.close();
+  EXPECT_EQ(keyboard.checkKey(false), KeyState::Shutdown);
+  EXPECT_EQ(keyboard.checkKey(true), KeyState::Shutdown);
+}
+
+TEST(WindowKeyboardTest, BellsAreCountedForTheWindowThread) {
+  WindowKeyboard keyboard;
+  keyboard.bell();
+  keyboard.bell();
+  EXPECT_EQ(keyboard.takeBells(), 2);
+  EXPECT_EQ(keyboard.takeBells(), 0);
+}
+
+}  // namespace
+}  // namespace keldrav
