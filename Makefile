@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: packages build run test bench clean fuzz test-sanitized
+.PHONY: packages build run test bench clean fuzz test-sanitized test-i386 test-arm64
 
 packages:
 	tools/install_packages.sh
@@ -29,6 +29,16 @@ test-sanitized: packages
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELDRAV_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# make test-i386, make test-arm64: keldrav and every test built for another processor in
+# build-i386 or build-arm64 (toolchains in cmake/), and run: natively for i386, under qemu-user
+# for arm64. The benchmarks are left out: their figures belong to the machine that runs them.
+test-i386 test-arm64: test-%: packages
+	tools/install_packages.sh $*
+	cmake -S . -B build-$* --toolchain cmake/$*.cmake -DKELDRAV_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build build-$* -j $(JOBS)
+	readelf -h build-$*/keldrav | grep -E 'Class|Machine'
+	ctest --test-dir build-$* --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/keldrav_bench

@@ -2,6 +2,7 @@
 #include "base/float_environment.h"
 
 #include <cfenv>
+#include <cmath>
 
 namespace keldrav {
 
@@ -15,10 +16,10 @@ std::optional<std::int16_t> roundToInt16(float value) {
   // false for a not-a-number and catches the infinities.
   if (!(value >= -32768.5f && value < 32767.5f))
     return std::nullopt;
-  // Adding and taking away 1.5 * 2^23 leaves the value rounded to a whole number under the
-  // environment's rounding, to nearest with ties to even; exact for every value that fits.
-  constexpr float kRoundingShift = 0x1.8p23f;
-  return static_cast<std::int16_t>((value + kRoundingShift) - kRoundingShift);
+  // Rounded under the environment's rounding, to nearest with ties to even. (Adding and taking
+  // away 1.5 * 2^23 would do it only where float sums are rounded to float: an x87 unit keeps
+  // them at extended precision, and halves would be cut off instead.)
+  return static_cast<std::int16_t>(std::nearbyint(value));
 }
 
 std::int16_t toInt16(float value, Step step) {

@@ -124,7 +124,8 @@ class Started {
       fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     }
-    std::vector<std::string> words{binary, "--video=none", "--port=none", "--snapshots=."};
+    std::vector<std::string> words = keldravCommand(binary);
+    words.insert(words.end(), {"--video=none", "--port=none", "--snapshots=."});
     if (!options.typed)
       words.push_back("--keys=keys.txt");
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
@@ -661,6 +662,7 @@ struct DeviceFault {
   std::vector<std::string> arguments;
   std::vector<std::string> environment;
   std::vector<std::string> mentions;  // in the one line
+  bool asksTheDevice = false;         // needs the port's own requests to reach the kernel
 };
 
 void PrintTo(const DeviceFault& c, std::ostream* out) {
@@ -671,6 +673,8 @@ class DeviceFaultTest : public testing::TestWithParam<DeviceFault> {};
 
 TEST_P(DeviceFaultTest, EndsWithOneLineAndStartsNothing) {
   const DeviceFault& c = GetParam();
+  if (c.asksTheDevice && underEmulation())
+    GTEST_SKIP() << "qemu-user does not pass the ppdev requests on to the kernel";
   const std::string records = freshDir("records");
   const std::string record = records + "/take.raw";
   writeFile(record, "an earlier take");
@@ -696,7 +700,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DeviceFault{
             "NoPortNode", {"--port=/dev/parport9"}, {}, {"/dev/parport9", "parport_pc", "ppdev"}},
-        DeviceFault{"NotAPort", {"--port=/dev/null"}, {}, {"/dev/null", "not a ppdev device"}},
+        DeviceFault{
+            "NotAPort", {"--port=/dev/null"}, {}, {"/dev/null", "not a ppdev device"}, true},
         DeviceFault{"NoSoundCard",
                     {"--audio"},
                     {"SDL_AUDIODRIVER=dummy-does-not-exist"},

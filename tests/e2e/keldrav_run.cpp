@@ -41,6 +41,15 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+std::vector<std::string> keldravCommand(const std::string& binary) {
+  std::vector<std::string> words;
+  std::istringstream launcher(KELDRAV_LAUNCHER);
+  for (std::string word; launcher >> word;)
+    words.push_back(word);
+  words.push_back(binary);
+  return words;
+}
+
 RunResult runKeldrav(const RunOptions& options) {
   RunResult result;
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
@@ -57,7 +66,9 @@ RunResult runKeldrav(const RunOptions& options) {
     const std::size_t equals = setting.find('=');
     command += " " + setting.substr(0, equals) + "=" + shellQuoted(setting.substr(equals + 1));
   }
-  command += " " + shellQuoted(KELDRAV_BINARY) + " --video=none --port=none --snapshots=.";
+  for (const std::string& word : keldravCommand())
+    command += " " + shellQuoted(word);
+  command += " --video=none --port=none --snapshots=.";
   if (!options.redirectStdin) {
     writeFile(result.dir + "/keys.txt", options.script);
     command += " --keys=keys.txt";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace keldrav::e2e {
@@ -27,6 +28,15 @@ struct RunOptions {
 };
 
 RunResult runKeldrav(const RunOptions& options);
+
+// The words that start the built keldrav: the launcher that runs the build's programs on this
+// machine (none natively, an emulator for another processor), then the binary.
+std::vector<std::string> keldravCommand(const std::string& binary = KELDRAV_BINARY);
+
+// Whether that launcher is an emulator, which answers some of the machine's requests itself.
+constexpr bool underEmulation() {
+  return std::string_view(KELDRAV_LAUNCHER) != "";
+}
 
 // A "keldrav-screen 1" snapshot read back.
 struct Snapshot {

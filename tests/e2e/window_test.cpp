@@ -23,6 +23,11 @@ int run(const std::string& command) {
   return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
 }
 
+// Time for the program to take a key, in milliseconds, and to settle after a batch of keys;
+// longer when an emulator runs it.
+constexpr int kKeyDelay = underEmulation() ? 300 : 60;
+constexpr std::chrono::milliseconds kSettle{underEmulation() ? 1500 : 300};
+
 class WindowTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -50,20 +55,25 @@ class WindowTest : public testing::Test {
 
   // Starts keldrav in its window and waits for the window to be there.
   void startKeldrav() {
-    run("cd " + dir_ + " && (DISPLAY=" + display_ + " " + KELDRAV_BINARY +
-        " --port=none --record=port.raw >out.txt 2>err.txt; echo $? >status.txt) & echo $! >" +
+    std::string command;
+    for (const std::string& word : keldravCommand())
+      command += word + " ";
+    run("cd " + dir_ + " && (DISPLAY=" + display_ + " " + command +
+        "--port=none --record=port.raw >out.txt 2>err.txt; echo $? >status.txt) & echo $! >" +
         dir_ + "/keldrav.pid");
     ASSERT_EQ(run("DISPLAY=" + display_ +
                   " timeout 20 xdotool search --sync --name Generador >/dev/null 2>&1"),
               0)
         << readFile(dir_ + "/err.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(kSettle);
   }
 
   // Real key events, one after the other, with time for the program to take each.
   void keys(const std::string& names) {
-    ASSERT_EQ(run("DISPLAY=" + display_ + " xdotool key --delay 60 " + names), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(run("DISPLAY=" + display_ + " xdotool key --delay " + std::to_string(kKeyDelay) +
+                  " " + names),
+              0);
+    std::this_thread::sleep_for(kSettle);
   }
 
   // The exit status once the program has ended, or -1 when it is still running after 10 s.
