@@ -39,6 +39,7 @@ test-i386 test-arm64: test-%: packages
 	cmake --build build-$* -j $(JOBS)
 	readelf -h build-$*/keldrav | grep -E 'Class|Machine'
 	ctest --test-dir build-$* --output-on-failure -j $(JOBS)
+	@grep -h -A1 ': Skipped$$' build-$*/Testing/Temporary/LastTest.log || true
 
 bench: build
 	$(BUILD)/keldrav_bench
