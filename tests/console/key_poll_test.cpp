@@ -9,6 +9,7 @@
 
 #include "fake_machine.h"
 #include "program_ending.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PollCase{"AlphaTypedOnTheKeypadStaysACharacter", {0xE0, 0}, "\xE0"},
                       PollCase{"Character253IsDiscarded", {253, 0}, ""},
                       PollCase{"NTilde", {164, 0x27}, "\xA4"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    CaseName{});
 
 class KeyPollTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "console/screen.h"
 #include "fake_machine.h"
 #include "program_ending.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"RightAtTheLimit", typed(k255) + kRight, k255, 1, 255},
         EditCase{"TabAtTheLimit", typed(k255.substr(0, 250)) + kTab, k255.substr(0, 250) + "     ",
                  1, 255}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    CaseName{});
 
 // A machine that notes the cursor mark at every key check, which is when the line waits.
 class MarkMachine : public FakeMachine {
@@ -295,7 +296,7 @@ TEST_P(LineBreakOffTest, WritesBreakAfterTheTextAndEndsWithStatus130) {
 INSTANTIATE_TEST_SUITE_P(Keys, LineBreakOffTest,
                          ::testing::Values(BreakCase{"CtrlC", ctrl('C')},
                                            BreakCase{"CtrlBreak", kCtrlBreak}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         CaseName{});
 
 TEST_F(LineInputTest, EndOfKeysEndsWithInputPastEndOfFile) {
   press(typed("ab"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "e2e/keldrav_run.h"
+#include "text_helpers.h"
 
 namespace keldrav::e2e {
 namespace {
@@ -109,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, MenuChoiceTest,
                          testing::Values(ChoiceCase{"d", "presionar <esc>para terminar"},
                                          ChoiceCase{" D ", "presionar <esc>para terminar"},
                                          ChoiceCase{"\\\"d\\\"", "presionar <esc>para terminar"},
-                                         ChoiceCase{"S", ""}, ChoiceCase{"s", ""}));
+                                         ChoiceCase{"S", ""}, ChoiceCase{"s", ""}),
+                         [](const testing::TestParamInfo<ChoiceCase>& row) {
+                           return nameOfText(row.param.answer);
+                         });
 
 TEST(ProgramEndTest, TheExitAnswerRestoresTheTextScreenWithStatusZero) {
   const RunResult run = runKeldrav({.script = kToMenu + "\"s\" Enter"});

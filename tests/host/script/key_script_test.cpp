@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/script/script_keyboard.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"Ctrl-Left", 0xE0, 0x73}, TokenCase{"Ctrl-End", 0xE0, 0x75},
         TokenCase{"Ctrl-Break", 0, 0}, TokenCase{"Alt-A", 0, 0x1E}, TokenCase{"Alt-1", 0, 0x78},
         TokenCase{"Alt-0", 0, 0x81}, TokenCase{"Kp6", '6', 0x4D}, TokenCase{"Kp0", '0', 0x52},
-        TokenCase{"key:e0:4d", 0xE0, 0x4D}, TokenCase{"\"\xC3\xB1\"", 164, 0}));
+        TokenCase{"key:e0:4d", 0xE0, 0x4D}, TokenCase{"\"\xC3\xB1\"", 164, 0}),
+    [](const testing::TestParamInfo<TokenCase>& row) { return nameOfText(row.param.token); });
 
 TEST(KeyScriptTest, NumLockTogglesTheKeypad) {
   const std::vector<ScriptEvent> events = parsed("Kp6 NumLock Kp6 Kp5 NumLock Kp6");
