@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "pc/font.h"
@@ -26,7 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBase = fs::temp_directory_path() / "keldrav-e2e";
+// The runs of one build: tests of two builds run at the same time do not meet.
+const fs::path kBase =
+    fs::temp_directory_path() /
+    ("keldrav-e2e-" + std::to_string(std::hash<std::string_view>{}(KELDRAV_BINARY)));
 
 std::string testName() {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
