@@ -33,7 +33,7 @@ struct RunOptions {
   std::vector<std::string> arguments;  // more options, after the harness's own
   Input input = Input::Null;
   std::string stdinText;
-  // NAME=value settings of the environment for this run only; "NAME=" unsets in effect.
+  // NAME=value settings of the environment for this run only, over those of the test.
   std::vector<std::string> environment;
   std::string video = "none";  // --video
   std::string drive;           // --drive when given; its files are read back
