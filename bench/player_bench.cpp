@@ -119,12 +119,12 @@ BENCHMARK(BM_PlayerIntoMemory)->Unit(benchmark::kMillisecond);
 void BM_PlayerIntoRecord(benchmark::State& state) {
   const auto path = std::filesystem::temp_directory_path() / "keldrav-bench-player.raw";
   auto opened = PortRecord::open(path.string(), {}, steadyPortClock(), std::cerr);
-  if (auto* problem = std::get_if<std::string>(&opened)) {
-    state.SkipWithError(problem->c_str());
+  if (!opened) {
+    state.SkipWithError(opened.error().line.c_str());
     return;
   }
-  comparePlayerWithBareLoop(state, *std::get<std::unique_ptr<PortRecord>>(opened));
-  std::get<std::unique_ptr<PortRecord>>(opened).reset();
+  comparePlayerWithBareLoop(state, **opened);
+  opened->reset();
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_PlayerIntoRecord)->Unit(benchmark::kMillisecond);

@@ -208,12 +208,13 @@ class Tokenizer {
 
 }  // namespace
 
-std::variant<std::vector<ScriptEvent>, std::string> parseKeyScript(std::string_view script) {
+StartResult<std::vector<ScriptEvent>> parseKeyScript(std::string_view script) {
   std::vector<ScriptEvent> events;
   Keys keys;
   Tokenizer tokens(script);
   auto failure = [&](std::string_view what) {
-    return "key script line " + std::to_string(tokens.line()) + ": " + std::string(what);
+    return usageError("key script line " + std::to_string(tokens.line()) + ": " +
+                      std::string(what));
   };
   while (tokens.next()) {
     if (tokens.atQuote()) {

@@ -14,11 +14,11 @@ namespace {
 
 std::vector<ScriptEvent> parsed(std::string_view script) {
   auto result = parseKeyScript(script);
-  if (auto* problem = std::get_if<std::string>(&result)) {
-    ADD_FAILURE() << *problem;
+  if (!result) {
+    ADD_FAILURE() << result.error().line;
     return {};
   }
-  return std::get<std::vector<ScriptEvent>>(result);
+  return *result;
 }
 
 struct TokenCase {
@@ -103,9 +103,9 @@ TEST(KeyScriptTest, ProblemsNameTheLine) {
   };
   for (const Case& c : cases) {
     auto result = parseKeyScript(c.script);
-    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << c.script;
-    EXPECT_NE(std::get<std::string>(result).find(c.expected), std::string::npos)
-        << std::get<std::string>(result);
+    ASSERT_FALSE(result) << c.script;
+    EXPECT_EQ(result.error().status, 2);
+    EXPECT_NE(result.error().line.find(c.expected), std::string::npos) << result.error().line;
   }
 }
 
