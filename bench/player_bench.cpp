@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "drawn_signal.h"
 #include "editor/pen.h"
 #include "host/port/port_clock.h"
 #include "host/port/port_record.h"
@@ -58,14 +59,6 @@ class BenchMachine : public Machine {
 };
 
 constexpr long kPasses = 20000;
-
-SampleBuffer drawnSignal() {
-  SampleBuffer buffer;
-  for (int index = 0; index < SampleBuffer::kSize; ++index) {
-    buffer[index] = static_cast<float>(20 + index % 160);
-  }
-  return buffer;
-}
 
 // Seconds taken by the player for kPasses passes, and by two bare loops writing the same bytes
 // into the same sink: one write per byte, as a port is written, and one write per pass, as the
@@ -119,12 +112,12 @@ BENCHMARK(BM_PlayerIntoMemory)->Unit(benchmark::kMillisecond);
 void BM_PlayerIntoRecord(benchmark::State& state) {
   const auto path = std::filesystem::temp_directory_path() / "keldrav-bench-player.raw";
   auto opened = PortRecord::open(path.string(), {}, steadyPortClock(), std::cerr);
-  if (auto* problem = std::get_if<std::string>(&opened)) {
-    state.SkipWithError(problem->c_str());
+  if (!opened) {
+    state.SkipWithError(opened.error().line.c_str());
     return;
   }
-  comparePlayerWithBareLoop(state, *std::get<std::unique_ptr<PortRecord>>(opened));
-  std::get<std::unique_ptr<PortRecord>>(opened).reset();
+  comparePlayerWithBareLoop(state, **opened);
+  opened->reset();
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_PlayerIntoRecord)->Unit(benchmark::kMillisecond);

@@ -34,11 +34,11 @@ std::vector<std::uint8_t> signalPass() {
 
 std::unique_ptr<PortOutput> openOrSkip(const Options& options, benchmark::State& state) {
   auto opened = openPortOutput(options);
-  if (auto* line = std::get_if<std::string>(&opened)) {
-    state.SkipWithError(line->c_str());
+  if (!opened) {
+    state.SkipWithError(opened.error().line.c_str());
     return nullptr;
   }
-  return std::move(std::get<std::unique_ptr<PortOutput>>(opened));
+  return std::move(*opened);
 }
 
 // How long the paced run lasts: KELDRAV_BENCH_PACE_SECONDS, 2 by default.
@@ -126,11 +126,11 @@ constexpr benchmark::IterationCount kRecordPasses = 1 << 20;
 void BM_RecordBareLoop(benchmark::State& state) {
   BenchFile file(recordName(state));
   auto opened = PortRecord::open(file.path(), {}, steadyPortClock(), std::cerr);
-  if (auto* line = std::get_if<std::string>(&opened)) {
-    state.SkipWithError(line->c_str());
+  if (!opened) {
+    state.SkipWithError(opened.error().line.c_str());
     return;
   }
-  auto& record = *std::get<std::unique_ptr<PortRecord>>(opened);
+  auto& record = **opened;
   const auto pass = signalPass();
   for (auto _ : state) {
     for (std::uint8_t value : pass) {

@@ -45,7 +45,7 @@ void runTitle(std::string& titleKey) {
     titleKey = pollKey();
 }
 
-MenuChoice menuChoiceOf(const std::string& answer) {
+std::optional<MenuChoice> menuChoiceOf(const std::string& answer) {
   struct Entry {
     std::string_view text;
     MenuChoice choice;
@@ -59,7 +59,7 @@ MenuChoice menuChoiceOf(const std::string& answer) {
     if (answer == entry.text)
       return entry.choice;
   }
-  return MenuChoice::None;
+  return std::nullopt;
 }
 
 MenuChoice runMenu(std::string& menuAnswer) {
@@ -78,9 +78,8 @@ MenuChoice runMenu(std::string& menuAnswer) {
     printText("", true);
   for (;;) {
     menuAnswer = readLine("", Step::MenuAnswer);
-    const MenuChoice choice = menuChoiceOf(menuAnswer);
-    if (choice != MenuChoice::None)
-      return choice;
+    if (const std::optional<MenuChoice> choice = menuChoiceOf(menuAnswer))
+      return *choice;
   }
 }
 
@@ -117,7 +116,6 @@ void runProgram() {
             stage = Stage::Loading;
             break;
           case MenuChoice::Exit:
-          case MenuChoice::None:
             stage = Stage::Ended;
             break;
         }

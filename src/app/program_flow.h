@@ -2,13 +2,14 @@
 // and the end of the program.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace keldrav {
 
 enum class Stage { Title, Drawing, Playing, Menu, Saving, Loading, Ended };
 
-enum class MenuChoice { None, Draw, Save, Exit, Load };
+enum class MenuChoice { Draw, Save, Exit, Load };
 
 // Shows the title and waits for a key; the key that ends the wait goes into titleKey.
 void runTitle(std::string& titleKey);
@@ -16,8 +17,9 @@ void runTitle(std::string& titleKey);
 // Shows the menu and reads answers until one selects something.
 MenuChoice runMenu(std::string& menuAnswer);
 
-// The choice a menu answer selects, compared byte for byte in the menu's order.
-MenuChoice menuChoiceOf(const std::string& answer);
+// The choice a menu answer selects, compared byte for byte in the menu's order; nothing for an
+// answer that selects nothing.
+std::optional<MenuChoice> menuChoiceOf(const std::string& answer);
 
 // The cycle from the title on; returns on the exit answer. Every other end of the program
 // arrives as a thrown ProgramEnd.

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <variant>
 
 #include "app/program_flow.h"
 #include "host/command_line/options.h"
@@ -22,23 +21,21 @@
 namespace keldrav {
 namespace {
 
-constexpr int kUsageError = 2;
-constexpr int kDeviceError = 255;
-
-int fail(int status, const std::string& line) {
-  std::fprintf(stderr, "keldrav: %s\n", line.c_str());
-  return status;
+// Writes why the host could not start and gives the exit status that follows.
+int fail(const StartError& error) {
+  std::fprintf(stderr, "keldrav: %s\n", error.line.c_str());
+  return error.status;
 }
 
-std::variant<std::vector<ScriptEvent>, std::string> loadKeyScript(const std::string& path) {
+StartResult<std::vector<ScriptEvent>> loadKeyScript(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file)
-    return "cannot read the key script " + path;
+    return usageError("cannot read the key script " + path);
   std::ostringstream text;
   text << file.rdbuf();
   auto parsed = parseKeyScript(text.str());
-  if (auto* problem = std::get_if<std::string>(&parsed))
-    return path + ": " + *problem;
+  if (!parsed)
+    return usageError(path + ": " + parsed.error().line);
   return parsed;
 }
 
@@ -46,14 +43,14 @@ int runHost(const Options& options) {
   std::vector<ScriptEvent> script;
   if (options.keysFile) {
     auto loaded = loadKeyScript(*options.keysFile);
-    if (auto* problem = std::get_if<std::string>(&loaded))
-      return fail(kUsageError, *problem);
-    script = std::move(std::get<std::vector<ScriptEvent>>(loaded));
+    if (!loaded)
+      return fail(loaded.error());
+    script = std::move(*loaded);
   }
   const bool stdinConsole = options.keysFile.has_value() || !isRedirected(0);
   const bool stdoutConsole = options.stdoutConsole || !isRedirected(1);
   if (options.video == Options::Video::None && stdinConsole && !options.keysFile) {
-    return fail(kUsageError, "--video=none needs --keys=FILE or a redirected standard input");
+    return fail(usageError("--video=none needs --keys=FILE or a redirected standard input"));
   }
 
   // A save cut short by a signal leaves no temporary file. The window turns SIGINT and
@@ -70,20 +67,20 @@ int runHost(const Options& options) {
 
   // The port sinks; they name themselves in their lines.
   std::unique_ptr<PortOutput> port;
-  auto startPort = [&] {
+  auto startPort = [&]() -> std::optional<StartError> {
     auto opened = openPortOutput(options);
-    if (auto* problem = std::get_if<std::string>(&opened)) {
-      std::fprintf(stderr, "%s\n", problem->c_str());
-      return false;
-    }
-    port = std::move(std::get<std::unique_ptr<PortOutput>>(opened));
+    if (!opened)
+      return opened.error();
+    port = std::move(*opened);
     host.usePort(port.get());
-    return true;
+    return std::nullopt;
   };
   // Headless, the sinks start now; a window starts them once it is open, so that a display that
   // cannot be used leaves the record file of an earlier run as it was.
-  if (options.video == Options::Video::None && !startPort())
-    return kDeviceError;
+  if (options.video == Options::Video::None) {
+    if (auto failed = startPort())
+      return fail(*failed);
+  }
 
   installMachine(host);
   resetVideoState();
@@ -100,16 +97,13 @@ int runHost(const Options& options) {
   int status = 0;
   if (options.video == Options::Video::Window) {
     // A key script drives the program in the window too; without one the window's keyboard does.
-    std::string startError;
-    const std::optional<int> windowStatus = runInWindow(
-        options, startPort,
-        [&](KeySource& windowKeys) {
+    const StartResult<int> windowStatus =
+        runInWindow(options, startPort, [&](KeySource& windowKeys) {
           host.useKeys(options.keysFile ? static_cast<KeySource&>(scriptKeyboard) : windowKeys);
           return programMain();
-        },
-        startError);
+        });
     if (!windowStatus)
-      return startError.empty() ? kDeviceError : fail(kDeviceError, startError);
+      return fail(windowStatus.error());
     status = *windowStatus;
   } else {
     host.useKeys(scriptKeyboard);
@@ -123,11 +117,10 @@ int runHost(const Options& options) {
 }  // namespace keldrav
 
 int main(int argc, char** argv) {
-  auto parsed = keldrav::parseOptions(argc, argv);
-  if (auto* problem = std::get_if<std::string>(&parsed)) {
-    return keldrav::fail(keldrav::kUsageError, *problem);
-  }
-  const keldrav::Options& options = std::get<keldrav::Options>(parsed);
+  const auto parsed = keldrav::parseOptions(argc, argv);
+  if (!parsed)
+    return keldrav::fail(parsed.error());
+  const keldrav::Options& options = *parsed;
   if (options.help) {
     std::fputs(keldrav::usageText().c_str(), stdout);
     return 0;

@@ -12,14 +12,14 @@ namespace {
 TEST(MenuChoiceTest, WholeAnswersInTheMenusOrder) {
   struct Case {
     const char* answer;
-    MenuChoice choice;
+    std::optional<MenuChoice> choice;
   };
   const Case cases[] = {
-      {"D", MenuChoice::Draw},  {"d", MenuChoice::Draw},  {"g", MenuChoice::Save},
-      {"G", MenuChoice::Save},  {"S", MenuChoice::Exit},  {"s", MenuChoice::Exit},
-      {"c", MenuChoice::Load},  {"C", MenuChoice::Load},  {"", MenuChoice::None},
-      {"x", MenuChoice::None},  {"dd", MenuChoice::None}, {"Dibujar", MenuChoice::None},
-      {" d", MenuChoice::None},
+      {"D", MenuChoice::Draw}, {"d", MenuChoice::Draw}, {"g", MenuChoice::Save},
+      {"G", MenuChoice::Save}, {"S", MenuChoice::Exit}, {"s", MenuChoice::Exit},
+      {"c", MenuChoice::Load}, {"C", MenuChoice::Load}, {"", std::nullopt},
+      {"x", std::nullopt},     {"dd", std::nullopt},    {"Dibujar", std::nullopt},
+      {" d", std::nullopt},
   };
   for (const Case& c : cases)
     EXPECT_EQ(menuChoiceOf(c.answer), c.choice) << c.answer;

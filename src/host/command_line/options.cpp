@@ -19,7 +19,7 @@ std::optional<unsigned> positiveNumber(std::string_view text, unsigned limit) {
 
 }  // namespace
 
-std::variant<Options, std::string> parseOptions(int argc, const char* const* argv) {
+StartResult<Options> parseOptions(int argc, const char* const* argv) {
   Options options;
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
@@ -94,7 +94,7 @@ std::variant<Options, std::string> parseOptions(int argc, const char* const* arg
           "unknown option '" + std::string(argument) + "' (keldrav takes no arguments; see --help)";
     }
     if (problem)
-      return *problem;
+      return usageError(*problem);
   }
   return options;
 }

@@ -3,7 +3,8 @@
 
 #include <optional>
 #include <string>
-#include <variant>
+
+#include "host/machine/start_result.h"
 
 namespace keldrav {
 
@@ -24,8 +25,8 @@ struct Options {
   bool version = false;
 };
 
-// A parsed command line, or the one line that names what is wrong with it.
-std::variant<Options, std::string> parseOptions(int argc, const char* const* argv);
+// A parsed command line, or the usage error that names what is wrong with it.
+StartResult<Options> parseOptions(int argc, const char* const* argv);
 
 std::string usageText();
 

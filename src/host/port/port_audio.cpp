@@ -17,12 +17,13 @@ constexpr auto kFullWait = std::chrono::milliseconds(1);
 // Longest wait for the last samples to play out at the end.
 constexpr auto kDrainLimit = std::chrono::milliseconds(500);
 
-std::string sdlErrorLine(const char* doing) {
+StartError sdlError(const char* doing) {
   std::string error = SDL_GetError();
   std::replace(error.begin(), error.end(), '\n', ' ');
-  return std::string("keldrav: --audio: ") + doing + ": " + error +
-         "; check that the sound card or sound server is there (SDL_AUDIODRIVER chooses the "
-         "driver), or play without --audio";
+  return deviceError(
+      std::string("--audio: ") + doing + ": " + error +
+      "; check that the sound card or sound server is there (SDL_AUDIODRIVER chooses the "
+      "driver), or play without --audio");
 }
 
 // The device's own buffer: a power of two near 10 ms, so the queue, not the device, holds
@@ -37,13 +38,13 @@ Uint16 deviceSamples(unsigned rate) {
 
 }  // namespace
 
-std::variant<std::unique_ptr<PortAudio>, std::string> PortAudio::open(unsigned rate,
-                                                                      std::ostream& warnings) {
+StartResult<std::unique_ptr<PortAudio>> PortAudio::open(unsigned rate, std::ostream& warnings) {
   if (rate == 0 || rate > INT_MAX) {
-    return "keldrav: --audio: no sound card plays " + std::to_string(rate) + " samples a second";
+    return deviceError("--audio: no sound card plays " + std::to_string(rate) +
+                       " samples a second");
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    return sdlErrorLine("cannot start the sound system");
+    return sdlError("cannot start the sound system");
   }
   SDL_AudioSpec wanted{};
   wanted.freq = static_cast<int>(rate);
@@ -54,9 +55,9 @@ std::variant<std::unique_ptr<PortAudio>, std::string> PortAudio::open(unsigned r
   // No changes allowed: SDL converts if the card wants another format.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
   if (device == 0) {
-    std::string line = sdlErrorLine("cannot open the sound card");
+    StartError failed = sdlError("cannot open the sound card");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return line;
+    return failed;
   }
   SDL_PauseAudioDevice(device, 0);
   return std::unique_ptr<PortAudio>(new PortAudio(device, rate, warnings));
@@ -101,7 +102,7 @@ void PortAudio::queueChunk() {
   }
   if (SDL_QueueAudio(device_, chunk_.data(), static_cast<Uint32>(chunk_.size())) != 0) {
     stopped_ = true;
-    warnings_ << sdlErrorLine("the sound card stopped") << "; playing goes on\n";
+    warnings_ << "keldrav: " << sdlError("the sound card stopped").line << "; playing goes on\n";
   }
 }
 

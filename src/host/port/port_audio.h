@@ -6,9 +6,9 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "host/machine/start_result.h"
 #include "host/port/port_sink.h"
 
 namespace keldrav {
@@ -17,8 +17,7 @@ class PortAudio final : public PortSink {
  public:
   // Opens the audio subsystem and the default output device at rate samples per second; the
   // start-up error line when it cannot. warnings receives the line if the device stops.
-  static std::variant<std::unique_ptr<PortAudio>, std::string> open(unsigned rate,
-                                                                    std::ostream& warnings);
+  static StartResult<std::unique_ptr<PortAudio>> open(unsigned rate, std::ostream& warnings);
 
   // Lets the queued samples play out, then closes the device.
   ~PortAudio() override;

@@ -20,7 +20,6 @@ void PortOutput::write(std::uint8_t value) {
   for (const auto& sink : sinks_) {
     sink->write(value);
   }
-  ++written_;
 }
 
 void PortOutput::write(std::span<const std::uint8_t> values) {
@@ -33,63 +32,50 @@ void PortOutput::write(std::span<const std::uint8_t> values) {
   for (const auto& sink : sinks_) {
     sink->write(values);
   }
-  written_ += values.size();
 }
 
 namespace {
 
-// A sink that started (or none was asked for), or the start-up error line.
-using OpenedSink = std::variant<std::unique_ptr<PortSink>, std::string>;
-
-// The ppdev sink, none, or the error line. Without --port a missing /dev/parport0 is only a
-// notice: most machines have no parallel port.
-OpenedSink openPpdev(const Options& options, const PortEnvironment& environment,
-                     std::ostream& diagnostics) {
+// The ppdev sink, none, or the start-up error. Without --port a missing /dev/parport0 is only
+// a notice: most machines have no parallel port.
+StartResult<std::unique_ptr<PortSink>> openPpdev(const Options& options,
+                                                 const PortEnvironment& environment,
+                                                 std::ostream& diagnostics) {
   if (options.port == "none") {
     return std::unique_ptr<PortSink>();
   }
-  const std::string device = options.port.value_or(kDefaultPortDevice);
-  auto opened = PpdevPort::open(device, environment.ppdevSystem(), diagnostics);
-  if (auto* port = std::get_if<std::unique_ptr<PpdevPort>>(&opened)) {
-    return std::unique_ptr<PortSink>(std::move(*port));
+  auto opened = PpdevPort::open(options.port.value_or(kDefaultPortDevice),
+                                environment.ppdevSystem(), diagnostics);
+  if (opened) {
+    return std::unique_ptr<PortSink>(std::move(*opened));
   }
-  const std::string cause = describePpdevFailure(device, std::get<PpdevFailure>(opened));
   if (options.port) {
-    return "keldrav: " + cause;
+    return opened.error();
   }
-  diagnostics << "keldrav: " << cause << "; playing without a parallel port\n";
+  diagnostics << "keldrav: " << opened.error().line << "; playing without a parallel port\n";
   return std::unique_ptr<PortSink>();
 }
 
+// Puts a started sink in its place, or gives back why it did not start.
 template <typename Sink>
-OpenedSink asSink(std::variant<std::unique_ptr<Sink>, std::string> opened) {
-  if (auto* line = std::get_if<std::string>(&opened)) {
-    return std::move(*line);
+std::optional<StartError> take(StartResult<std::unique_ptr<Sink>> opened,
+                               std::unique_ptr<PortSink>& place) {
+  if (!opened) {
+    return opened.error();
   }
-  return std::unique_ptr<PortSink>(std::move(std::get<std::unique_ptr<Sink>>(opened)));
-}
-
-// Puts an opened sink in its place, or gives back the start-up error line.
-std::optional<std::string> take(OpenedSink opened, std::unique_ptr<PortSink>& place) {
-  if (auto* line = std::get_if<std::string>(&opened)) {
-    return std::move(*line);
-  }
-  place = std::move(std::get<std::unique_ptr<PortSink>>(opened));
+  place = std::move(*opened);
   return std::nullopt;
 }
 
 }  // namespace
 
-std::variant<std::unique_ptr<PortOutput>, std::string> openPortOutput(const Options& options) {
+StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options) {
   return openPortOutput(options, PortEnvironment{});
 }
 
-std::variant<std::unique_ptr<PortOutput>, std::string> openPortOutput(
-    const Options& options, const PortEnvironment& environment) {
+StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
+                                                        const PortEnvironment& environment) {
   std::ostream& diagnostics = environment.diagnostics ? *environment.diagnostics : std::cerr;
-  if (options.rate == 0u) {
-    return std::string("keldrav: --rate must be at least 1");
-  }
   const unsigned rate = options.rate.value_or(kDefaultPortRate);
 
   // The record file is opened last: it is the one that empties an existing file, which must
@@ -97,20 +83,20 @@ std::variant<std::unique_ptr<PortOutput>, std::string> openPortOutput(
   std::unique_ptr<PortSink> ppdev;
   std::unique_ptr<PortSink> record;
   std::unique_ptr<PortSink> audio;
-  if (auto line = take(openPpdev(options, environment, diagnostics), ppdev)) {
-    return *line;
+  if (auto failed = take(openPpdev(options, environment, diagnostics), ppdev)) {
+    return *failed;
   }
   if (options.audio) {
-    if (auto line = take(asSink(PortAudio::open(rate, diagnostics)), audio)) {
-      return *line;
+    if (auto failed = take(PortAudio::open(rate, diagnostics), audio)) {
+      return *failed;
     }
   }
   if (options.recordFile) {
     PortRecord::Settings settings;
     settings.rate = rate;
     auto opened = PortRecord::open(*options.recordFile, settings, environment.clock(), diagnostics);
-    if (auto line = take(asSink(std::move(opened)), record)) {
-      return *line;
+    if (auto failed = take(std::move(opened), record)) {
+      return *failed;
     }
   }
 

@@ -7,10 +7,10 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "host/command_line/options.h"
+#include "host/machine/start_result.h"
 #include "host/port/port_clock.h"
 #include "host/port/port_pacer.h"
 #include "host/port/port_record.h"
@@ -27,14 +27,9 @@ class PortOutput final : public PortSink {
   void write(std::uint8_t value) override;
   void write(std::span<const std::uint8_t> values) override;
 
-  // Bytes written since the start: a key check compares it with its last look to tell
-  // whether anything went to the port in between.
-  std::uint64_t bytesWritten() const { return written_; }
-
  private:
   std::vector<std::unique_ptr<PortSink>> sinks_;
   std::unique_ptr<PortPacer> pacer_;
-  std::uint64_t written_ = 0;
 };
 
 // What openPortOutput takes from the machine; tests replace the parts.
@@ -46,9 +41,9 @@ struct PortEnvironment {
 
 // Opens the sinks that the options ask for: the ppdev port (--port, or /dev/parport0 when it
 // can be opened, else none with one notice), the record file, the sound card, and the pacer.
-// Gives the one start-up error line when a requested device cannot be opened.
-std::variant<std::unique_ptr<PortOutput>, std::string> openPortOutput(const Options& options);
-std::variant<std::unique_ptr<PortOutput>, std::string> openPortOutput(
-    const Options& options, const PortEnvironment& environment);
+// Gives the start-up error when a requested device cannot be opened.
+StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options);
+StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
+                                                        const PortEnvironment& environment);
 
 }  // namespace keldrav

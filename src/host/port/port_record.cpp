@@ -81,12 +81,13 @@ bool isWavName(const std::string& path) {
       [](char lower, char c) { return lower == std::tolower(static_cast<unsigned char>(c)); });
 }
 
-std::variant<std::unique_ptr<PortRecord>, std::string> PortRecord::open(
-    const std::string& path, const Settings& settings, std::unique_ptr<PortClock> clock,
-    std::ostream& warnings) {
+StartResult<std::unique_ptr<PortRecord>> PortRecord::open(const std::string& path,
+                                                          const Settings& settings,
+                                                          std::unique_ptr<PortClock> clock,
+                                                          std::ostream& warnings) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    return "keldrav: cannot create the record file " + path + ": " + std::strerror(errno);
+    return deviceError("cannot create the record file " + path + ": " + std::strerror(errno));
   }
   const bool wav = isWavName(path);
   std::unique_ptr<PortRecord> record(
@@ -97,7 +98,7 @@ std::variant<std::unique_ptr<PortRecord>, std::string> PortRecord::open(
       const int error = errno;
       record->stopped_ = true;  // nothing more to finish: the destructor only closes
       record->failed_ = true;
-      return "keldrav: cannot write the record file " + path + ": " + std::strerror(error);
+      return deviceError("cannot write the record file " + path + ": " + std::strerror(error));
     }
   }
   return record;

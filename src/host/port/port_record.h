@@ -6,9 +6,9 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "host/machine/start_result.h"
 #include "host/port/port_clock.h"
 #include "host/port/port_sink.h"
 
@@ -32,9 +32,10 @@ class PortRecord final : public PortSink {
 
   // Creates (or empties) the file; the start-up error line when it cannot. warnings
   // receives the lines about a full or failing file; the clock times the periodic flushes.
-  static std::variant<std::unique_ptr<PortRecord>, std::string> open(
-      const std::string& path, const Settings& settings, std::unique_ptr<PortClock> clock,
-      std::ostream& warnings);
+  static StartResult<std::unique_ptr<PortRecord>> open(const std::string& path,
+                                                       const Settings& settings,
+                                                       std::unique_ptr<PortClock> clock,
+                                                       std::ostream& warnings);
 
   // Writes what is buffered and leaves the WAV header right.
   ~PortRecord() override;

@@ -55,32 +55,27 @@ std::unique_ptr<PpdevSystem> linuxPpdevSystem() {
   return std::make_unique<LinuxPpdevSystem>();
 }
 
-std::string describePpdevFailure(const std::string& device, const PpdevFailure& failure) {
-  const char* doing = "cannot open";
-  if (failure.step == PpdevFailure::Step::Claim) {
-    doing = "cannot claim";
-  } else if (failure.step == PpdevFailure::Step::DataDirection) {
-    doing = "cannot set the data lines to output on";
-  }
-  return std::string(doing) + " the parallel port " + device + ": " + causeAndFix(failure.error);
-}
-
-std::variant<std::unique_ptr<PpdevPort>, PpdevFailure> PpdevPort::open(
-    const std::string& device, std::unique_ptr<PpdevSystem> system, std::ostream& warnings) {
+StartResult<std::unique_ptr<PpdevPort>> PpdevPort::open(const std::string& device,
+                                                        std::unique_ptr<PpdevSystem> system,
+                                                        std::ostream& warnings) {
+  auto failed = [&device](const char* doing, int error) {
+    return deviceError(std::string(doing) + " the parallel port " + device + ": " +
+                       causeAndFix(error));
+  };
   const int fd = system->open(device);
   if (fd < 0) {
-    return PpdevFailure{PpdevFailure::Step::Open, -fd};
+    return failed("cannot open", -fd);
   }
   // PPCLAIM alone, without PPEXCL, so that a printer driver can still share the port.
   if (const int result = system->ioctl(fd, PPCLAIM, nullptr); result < 0) {
     system->close(fd);
-    return PpdevFailure{PpdevFailure::Step::Claim, -result};
+    return failed("cannot claim", -result);
   }
   int forward = 0;  // zero drives the data lines
   if (const int result = system->ioctl(fd, PPDATADIR, &forward); result < 0) {
     system->ioctl(fd, PPRELEASE, nullptr);
     system->close(fd);
-    return PpdevFailure{PpdevFailure::Step::DataDirection, -result};
+    return failed("cannot set the data lines to output on", -result);
   }
   return std::unique_ptr<PpdevPort>(new PpdevPort(device, std::move(system), fd, warnings));
 }

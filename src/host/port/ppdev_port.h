@@ -6,8 +6,8 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <variant>
 
+#include "host/machine/start_result.h"
 #include "host/port/port_sink.h"
 
 namespace keldrav {
@@ -27,22 +27,14 @@ std::unique_ptr<PpdevSystem> linuxPpdevSystem();
 
 inline constexpr const char* kDefaultPortDevice = "/dev/parport0";
 
-// What stopped the port from starting: the errno of the failing step.
-struct PpdevFailure {
-  enum class Step { Open, Claim, DataDirection };
-  Step step;
-  int error;
-};
-
-// "DEVICE: cause (what to do)", the tail of a start-up error line or notice.
-std::string describePpdevFailure(const std::string& device, const PpdevFailure& failure);
-
 class PpdevPort final : public PortSink {
  public:
   // Opens the device, claims the port (shared, never exclusive) and sets the data lines to
-  // output. warnings receives the one line written if a byte cannot be sent later on.
-  static std::variant<std::unique_ptr<PpdevPort>, PpdevFailure> open(
-      const std::string& device, std::unique_ptr<PpdevSystem> system, std::ostream& warnings);
+  // output. warnings receives the one line written if a byte cannot be sent later on. A port
+  // that does not start gives the line "cannot DO the parallel port DEVICE: cause; what to do".
+  static StartResult<std::unique_ptr<PpdevPort>> open(const std::string& device,
+                                                      std::unique_ptr<PpdevSystem> system,
+                                                      std::ostream& warnings);
 
   // Releases the port and closes the device.
   ~PpdevPort() override;

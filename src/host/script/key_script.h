@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "host/machine/start_result.h"
 #include "pc/machine.h"
 
 namespace keldrav {
@@ -22,6 +22,6 @@ struct ScriptEvent {
 };
 
 // The events of a script, or one line naming what does not parse (with its line number).
-std::variant<std::vector<ScriptEvent>, std::string> parseKeyScript(std::string_view script);
+StartResult<std::vector<ScriptEvent>> parseKeyScript(std::string_view script);
 
 }  // namespace keldrav

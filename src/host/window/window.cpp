@@ -78,18 +78,18 @@ class SdlVideo {
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
 
-  bool start(std::string& problem) const {
+  std::optional<StartError> start() const {
     if (!displayNamed()) {
-      problem = std::string("cannot open a window: no display (DISPLAY is not set)") + kWhatToDo;
-    } else if (!started_) {
-      problem = sdlProblem("cannot open a window");
-    } else if (showsNothing(SDL_GetCurrentVideoDriver())) {
-      problem = std::string("cannot open a window: no display answers at DISPLAY=") +
-                (isSet("DISPLAY") ? SDL_getenv("DISPLAY") : "") + kWhatToDo;
-    } else {
-      return true;
+      return deviceError(std::string("cannot open a window: no display (DISPLAY is not set)") +
+                         kWhatToDo);
     }
-    return false;
+    if (!started_)
+      return deviceError(sdlProblem("cannot open a window"));
+    if (showsNothing(SDL_GetCurrentVideoDriver())) {
+      return deviceError(std::string("cannot open a window: no display answers at DISPLAY=") +
+                         (isSet("DISPLAY") ? SDL_getenv("DISPLAY") : "") + kWhatToDo);
+    }
+    return std::nullopt;
   }
 
  private:
@@ -138,7 +138,7 @@ std::string screenFileName() {
 
 class Window {
  public:
-  bool open(const Options& options, std::string& problem);
+  std::optional<StartError> open(const Options& options);
   // Takes the waiting events: keys to the keyboard, the window's own keys, closing.
   void takeEvents(WindowKeyboard& keyboard);
   // Shows the video memory when it, the blink phase it uses, or the window has changed.
@@ -166,7 +166,7 @@ class Window {
   Rgb border_{};
 };
 
-bool Window::open(const Options& options, std::string& problem) {
+std::optional<StartError> Window::open(const Options& options) {
   const int scale = fittingScale(options.scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen)
@@ -174,25 +174,19 @@ bool Window::open(const Options& options, std::string& problem) {
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  (kPictureUnitsWide + 2 * kBorderUnitsWide) * scale,
                                  (kPictureUnitsHigh + 2 * kBorderUnitsHigh) * scale, flags));
-  if (!window_) {
-    problem = sdlProblem("cannot open a window");
-    return false;
-  }
+  if (!window_)
+    return deviceError(sdlProblem("cannot open a window"));
   renderer_.reset(
       SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!renderer_)
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer_) {
-    problem = sdlProblem("cannot draw in the window");
-    return false;
-  }
+  if (!renderer_)
+    return deviceError(sdlProblem("cannot draw in the window"));
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
                                    SDL_TEXTUREACCESS_STREAMING, ScreenImage::kWidth,
                                    ScreenImage::kHeight));
-  if (!texture_) {
-    problem = sdlProblem("cannot draw in the window");
-    return false;
-  }
+  if (!texture_)
+    return deviceError(sdlProblem("cannot draw in the window"));
   SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
 
   SDL_DisplayMode mode{};
@@ -203,7 +197,7 @@ bool Window::open(const Options& options, std::string& problem) {
 
   bell_ = std::make_unique<BellSound>(window_.get());
   SDL_StartTextInput();
-  return true;
+  return std::nullopt;
 }
 
 void Window::takeEvents(WindowKeyboard& keyboard) {
@@ -317,17 +311,17 @@ class ProgramThread {
 
 }  // namespace
 
-std::optional<int> runInWindow(const Options& options, const std::function<bool()>& startDevices,
-                               const std::function<int(KeySource&)>& program,
-                               std::string& startError) {
+StartResult<int> runInWindow(const Options& options,
+                             const std::function<std::optional<StartError>()>& startDevices,
+                             const std::function<int(KeySource&)>& program) {
   SdlVideo video;
-  if (!video.start(startError))
-    return std::nullopt;
+  if (auto failed = video.start())
+    return *failed;
   Window window;
-  if (!window.open(options, startError))
-    return std::nullopt;
-  if (!startDevices())
-    return std::nullopt;
+  if (auto failed = window.open(options))
+    return *failed;
+  if (auto failed = startDevices())
+    return *failed;
 
   WindowKeyboard keyboard;
   ProgramThread programThread(program, keyboard);

@@ -4,20 +4,19 @@
 
 #include <functional>
 #include <optional>
-#include <string>
 
 #include "host/command_line/options.h"
 #include "host/machine/key_source.h"
+#include "host/machine/start_result.h"
 
 namespace keldrav {
 
 // Opens the window, starts the devices and runs program(keyboard) on a program thread, showing
 // the video memory once a frame until the program ends; gives the program's status. Closing
 // the window makes every later key check find Shutdown. When no window can be opened (no
-// display), nothing is started or run: the result is empty and startError holds the cause in
-// one line. When startDevices fails (it has told why), the result is empty and startError too.
-std::optional<int> runInWindow(const Options& options, const std::function<bool()>& startDevices,
-                               const std::function<int(KeySource&)>& program,
-                               std::string& startError);
+// display) or the devices do not start, nothing is run and the result is why.
+StartResult<int> runInWindow(const Options& options,
+                             const std::function<std::optional<StartError>()>& startDevices,
+                             const std::function<int(KeySource&)>& program);
 
 }  // namespace keldrav

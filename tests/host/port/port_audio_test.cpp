@@ -36,9 +36,8 @@ TEST(PortAudio, TheCardPlaysEachPortByteAsOneSample) {
   std::ostringstream warnings;
   {
     auto opened = PortAudio::open(44100, warnings);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<PortAudio>>(opened))
-        << std::get<std::string>(opened);
-    auto& audio = *std::get<std::unique_ptr<PortAudio>>(opened);
+    ASSERT_TRUE(opened) << opened.error().line;
+    auto& audio = **opened;
     for (std::uint8_t value : bytes) {
       audio.write(value);
     }
@@ -52,11 +51,12 @@ TEST(PortAudio, ACardThatCannotStartIsOneLine) {
   environment.set("SDL_AUDIODRIVER", "no-such-driver");
   std::ostringstream warnings;
   auto opened = PortAudio::open(44100, warnings);
-  ASSERT_TRUE(std::holds_alternative<std::string>(opened));
-  const std::string& line = std::get<std::string>(opened);
-  EXPECT_EQ(line.rfind("keldrav: --audio: ", 0), 0u) << line;
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().status, 255);
+  const std::string& line = opened.error().line;
+  EXPECT_EQ(line.rfind("--audio: ", 0), 0u) << line;
   EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-  EXPECT_GT(line.size(), std::string("keldrav: --audio: ").size());
+  EXPECT_GT(line.size(), std::string("--audio: ").size());
 }
 
 }  // namespace

@@ -37,20 +37,10 @@ TEST(PortOutput, PacesThenWritesEachByteToEverySinkInOrder) {
   }
   PortOutput output(std::move(sinks),
                     std::make_unique<PortPacer>(10, std::make_unique<FakePortClock>(time)));
-  EXPECT_EQ(output.bytesWritten(), 0u);
   output.write(1);
   output.write(2);
   EXPECT_EQ(log, (std::vector<std::string>{"ppdev 1", "record 1", "audio 1", "sleep", "ppdev 2",
                                            "record 2", "audio 2"}));
-  EXPECT_EQ(output.bytesWritten(), 2u);
-}
-
-TEST(PortOutput, CountsBytesWithNoSinkOpen) {
-  PortOutput output({}, nullptr);
-  for (int i = 0; i < 300; ++i) {
-    output.write(0);
-  }
-  EXPECT_EQ(output.bytesWritten(), 300u);
 }
 
 class OpenPortOutputTest : public testing::Test {
@@ -66,20 +56,22 @@ class OpenPortOutputTest : public testing::Test {
 
   std::unique_ptr<PortOutput> open(const Options& options) {
     auto opened = openPortOutput(options, environment);
-    if (auto* line = std::get_if<std::string>(&opened)) {
-      ADD_FAILURE() << *line;
+    if (!opened) {
+      ADD_FAILURE() << opened.error().line;
       return nullptr;
     }
-    return std::move(std::get<std::unique_ptr<PortOutput>>(opened));
+    return std::move(*opened);
   }
 
+  // The start-up error line as written on standard error.
   std::string failure(const Options& options) {
     auto opened = openPortOutput(options, environment);
-    if (!std::holds_alternative<std::string>(opened)) {
+    if (opened) {
       ADD_FAILURE() << "opened";
       return "";
     }
-    return std::get<std::string>(opened);
+    EXPECT_EQ(opened.error().status, 255);
+    return "keldrav: " + opened.error().line;
   }
 
   TempDir dir;
@@ -109,10 +101,12 @@ TEST_F(OpenPortOutputTest, WithoutPortAMissingDefaultDeviceIsOneNotice) {
     auto output = open(Options{});
     ASSERT_TRUE(output);
     output->write(1);
-    const std::string cause = describePpdevFailure(
-        "/dev/parport0",
-        {error == ENXIO ? PpdevFailure::Step::Claim : PpdevFailure::Step::Open, error});
-    EXPECT_EQ(diagnostics.str(), "keldrav: " + cause + "; playing without a parallel port\n");
+    const std::string notice = diagnostics.str();
+    const std::string doing = error == ENXIO ? "cannot claim" : "cannot open";
+    EXPECT_TRUE(notice.starts_with("keldrav: " + doing + " the parallel port /dev/parport0: "))
+        << notice;
+    EXPECT_TRUE(notice.ends_with("; playing without a parallel port\n")) << notice;
+    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << notice;
   }
 }
 
@@ -120,9 +114,9 @@ TEST_F(OpenPortOutputTest, AGivenPortThatCannotBeOpenedIsAStartUpError) {
   ppdev = PpdevLog{{}, "open", EACCES};
   Options options;
   options.port = "/dev/parport1";
-  EXPECT_EQ(
-      failure(options),
-      "keldrav: " + describePpdevFailure("/dev/parport1", {PpdevFailure::Step::Open, EACCES}));
+  EXPECT_EQ(failure(options),
+            "keldrav: cannot open the parallel port /dev/parport1: permission denied; join the "
+            "group lp (usermod -aG lp $USER, then log in again)");
   EXPECT_EQ(diagnostics.str(), "");
 }
 
@@ -196,12 +190,6 @@ TEST_F(OpenPortOutputTest, ARecordFileThatCannotBeCreatedIsAStartUpError) {
   options.recordFile = dir.file("missing/take.bin");
   EXPECT_EQ(failure(options).rfind("keldrav: cannot create the record file ", 0), 0u);
   EXPECT_EQ(ppdev.calls.back(), "close");
-}
-
-TEST_F(OpenPortOutputTest, ARateOfZeroIsAStartUpError) {
-  Options options;
-  options.rate = 0;
-  EXPECT_EQ(failure(options), "keldrav: --rate must be at least 1");
 }
 
 }  // namespace

@@ -65,11 +65,11 @@ class PortRecordTest : public testing::Test {
  protected:
   std::unique_ptr<PortRecord> open(const std::string& path, PortRecord::Settings settings = {}) {
     auto opened = PortRecord::open(path, settings, std::make_unique<FakePortClock>(time), warnings);
-    if (auto* line = std::get_if<std::string>(&opened)) {
-      ADD_FAILURE() << *line;
+    if (!opened) {
+      ADD_FAILURE() << opened.error().line;
       return nullptr;
     }
-    return std::move(std::get<std::unique_ptr<PortRecord>>(opened));
+    return std::move(*opened);
   }
 
   void record(const std::string& path, const std::vector<std::uint8_t>& bytes,
@@ -183,9 +183,9 @@ TEST_F(PortRecordTest, StopsGrowingAtTheLimitWithOneWarning) {
 TEST_F(PortRecordTest, AFileThatCannotBeCreatedIsAStartUpError) {
   const std::string path = dir.file("missing/out.wav");
   auto opened = PortRecord::open(path, {}, std::make_unique<FakePortClock>(time), warnings);
-  ASSERT_TRUE(std::holds_alternative<std::string>(opened));
-  EXPECT_EQ(std::get<std::string>(opened),
-            "keldrav: cannot create the record file " + path + ": " + std::strerror(ENOENT));
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().line,
+            "cannot create the record file " + path + ": " + std::strerror(ENOENT));
 }
 
 TEST_F(PortRecordTest, AFullDiskStopsRecordingButNotPlaying) {
@@ -196,9 +196,9 @@ TEST_F(PortRecordTest, AFullDiskStopsRecordingButNotPlaying) {
   const std::string fullWav = dir.file("full.wav");
   std::filesystem::create_symlink("/dev/full", fullWav);
   auto opened = PortRecord::open(fullWav, {}, std::make_unique<FakePortClock>(time), warnings);
-  ASSERT_TRUE(std::holds_alternative<std::string>(opened));
-  EXPECT_EQ(std::get<std::string>(opened),
-            "keldrav: cannot write the record file " + fullWav + ": " + std::strerror(ENOSPC));
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.error().line,
+            "cannot write the record file " + fullWav + ": " + std::strerror(ENOSPC));
 
   auto sink = open("/dev/full");
   ASSERT_TRUE(sink);

@@ -21,8 +21,8 @@ TEST(PpdevPort, ClaimsDrivesTheDataLinesWritesEachByteAndReleases) {
   std::ostringstream warnings;
   {
     auto opened = PpdevPort::open("/dev/parport0", std::make_unique<FakePpdev>(log), warnings);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<PpdevPort>>(opened));
-    auto& port = *std::get<std::unique_ptr<PpdevPort>>(opened);
+    ASSERT_TRUE(opened);
+    auto& port = **opened;
     EXPECT_EQ(log.calls, (Calls{"open /dev/parport0", "claim", "datadir 0"}));
     for (int value : {0x00, 0x41, 0xFF}) {
       port.write(static_cast<std::uint8_t>(value));
@@ -48,11 +48,10 @@ TEST_P(PpdevStartFailure, UndoesWhatWasDoneAndNamesTheFix) {
   PpdevLog log{{}, c.failing, c.error};
   std::ostringstream warnings;
   auto opened = PpdevPort::open("/dev/parport1", std::make_unique<FakePpdev>(log), warnings);
-  ASSERT_TRUE(std::holds_alternative<PpdevFailure>(opened));
+  ASSERT_FALSE(opened);
   EXPECT_EQ(log.calls, c.calls);
-  const auto& failure = std::get<PpdevFailure>(opened);
-  EXPECT_EQ(failure.error, c.error);
-  EXPECT_EQ(describePpdevFailure("/dev/parport1", failure),
+  EXPECT_EQ(opened.error().status, 255);
+  EXPECT_EQ(opened.error().line,
             std::string(c.lineStart) + " the parallel port /dev/parport1: " + c.causeAndFix);
 }
 
@@ -83,14 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
                     // Another program claimed the port exclusively.
                     StartFailure{"claim", EBUSY, kClaimClosed, "cannot claim", kBusy},
                     StartFailure{"datadir", EIO, kDirectionReleased,
-                                 "cannot set the data lines to output on", std::strerror(EIO)}));
+                                 "cannot set the data lines to output on", std::strerror(EIO)}),
+    [](const testing::TestParamInfo<StartFailure>& row) {
+      return std::string(row.param.failing) + "_" + strerrorname_np(row.param.error);
+    });
 
 TEST(PpdevPort, AFailingWriteIsToldOnceAndTheStreamGoesOn) {
   PpdevLog log{{}, "data", EIO};
   std::ostringstream warnings;
   auto opened = PpdevPort::open("/dev/parport0", std::make_unique<FakePpdev>(log), warnings);
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<PpdevPort>>(opened));
-  auto& port = *std::get<std::unique_ptr<PpdevPort>>(opened);
+  ASSERT_TRUE(opened);
+  auto& port = **opened;
   port.write(1);
   port.write(2);
   EXPECT_EQ(lineCount(warnings.str()), 1);

@@ -1,0 +1,48 @@
+// What starting a part of the host gives: the part, or why it could not start. Every start-up
+// failure of the host (options, key script, port sinks, display) travels this one way to the
+// entry, which writes its line and ends with its status before the program runs.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace keldrav {
+
+struct StartError {
+  static constexpr int kUsage = 2;     // a bad option or key script
+  static constexpr int kDevice = 255;  // a device or the display could not be started
+
+  int status = kDevice;
+  std::string line;  // the one line for standard error, without the program's name
+};
+
+inline StartError usageError(std::string line) {
+  return {StartError::kUsage, std::move(line)};
+}
+
+inline StartError deviceError(std::string line) {
+  return {StartError::kDevice, std::move(line)};
+}
+
+template <typename Part>
+class StartResult {
+ public:
+  StartResult(Part part) : outcome_(std::move(part)) {}          // NOLINT: implicit by design
+  StartResult(StartError error) : outcome_(std::move(error)) {}  // NOLINT: implicit by design
+
+  [[nodiscard]] bool started() const { return std::holds_alternative<Part>(outcome_); }
+  explicit operator bool() const { return started(); }
+
+  Part& operator*() { return std::get<Part>(outcome_); }
+  Part* operator->() { return &std::get<Part>(outcome_); }
+  const Part& operator*() const { return std::get<Part>(outcome_); }
+  const Part* operator->() const { return &std::get<Part>(outcome_); }
+
+  [[nodiscard]] const StartError& error() const { return std::get<StartError>(outcome_); }
+
+ private:
+  std::variant<Part, StartError> outcome_;
+};
+
+}  // namespace keldrav
