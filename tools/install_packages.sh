@@ -25,8 +25,9 @@ target_packages() {
       exit 2
       ;;
   esac
-  packages+=("libsdl2-dev:$arch" "libpng-dev:$arch" "zlib1g-dev:$arch" "libgtest-dev:$arch"
-    "libgmock-dev:$arch")
+  # pkgconf of the target gives the <triplet>-pkg-config that the toolchain file asks.
+  packages+=("pkgconf:$arch" "libsdl2-dev:$arch" "libpng-dev:$arch" "zlib1g-dev:$arch"
+    "libgtest-dev:$arch" "libgmock-dev:$arch")
   if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
     "${dpkg[@]}" --add-architecture "$arch"
   fi
