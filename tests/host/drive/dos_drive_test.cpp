@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,6 +190,23 @@ TEST(DosDriveTest, RefusalsAtOpeningHaveTheirErrorNumbers) {
   EXPECT_EQ(c.get("LOCKED/OPEN.TXT"), "open");
   EXPECT_EQ(c.entries(),
             (std::vector<std::string>{"DIR", "FILE.TXT", "LOCKED", "READONLY.TXT", "SECRET.TXT"}));
+}
+
+// A file past 4 GiB (sparse here) is found, read and replaced as any other, on a 32-bit system
+// too.
+TEST(DosDriveTest, AFileOfMoreThanFourGigabytesIsReadAndReplaced) {
+  TemporaryDrive c;
+  c.put("BIG.TXT", "7 ,");
+  std::filesystem::resize_file(c.path("BIG.TXT"), std::uintmax_t{5} << 30);
+  const OpenedFile file = c.drive->openForReading("C:\\BIG.TXT");
+  ASSERT_EQ(file.error, ErrorNumber::None);
+  std::array<std::uint8_t, 4> head{};
+  const Transfer got = c.drive->read(file.handle, head);
+  EXPECT_EQ(got.error, ErrorNumber::None);
+  EXPECT_EQ(std::string(head.begin(), head.begin() + got.count), std::string("7 ,\0", 4));
+  EXPECT_EQ(c.drive->close(file.handle), ErrorNumber::None);
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\BIG.TXT", "8 ,"), ErrorNumber::None);
+  EXPECT_EQ(readThrough(*c.drive, "C:\\BIG.TXT").bytes, "8 ,");
 }
 
 TEST(DosDriveTest, AFileNobodyMayWriteIsReadOnlyEvenForTheSuperuser) {
