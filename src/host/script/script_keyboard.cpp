@@ -6,15 +6,19 @@
 
 namespace keldrav {
 
-ScriptKeyboard::ScriptKeyboard(std::vector<ScriptEvent> events, Snapshot snapshot,
-                               BellOutput bellOutput)
+ScriptKeyboard::ScriptKeyboard(Events events, Snapshot snapshot, BellOutput bellOutput)
     : events_(std::move(events)),
       snapshot_(std::move(snapshot)),
       bellOutput_(std::move(bellOutput)) {}
 
 void ScriptKeyboard::arrive() {
-  while (emptyChecksToWait_ == 0 && next_ < events_.size()) {
-    const ScriptEvent& event = events_[next_++];
+  while (emptyChecksToWait_ == 0 && !ended_) {
+    const std::optional<ScriptEvent> next = events_();
+    if (!next) {
+      ended_ = true;
+      break;
+    }
+    const ScriptEvent& event = *next;
     switch (event.kind) {
       case ScriptEvent::Kind::Press:
         buffer_.push_back(event.press);

@@ -2,11 +2,10 @@
 // checks. Once the script is used up and the buffer is empty, it reports the end of input.
 #pragma once
 
-#include <cstddef>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "host/machine/key_source.h"
 #include "host/script/key_script.h"
@@ -15,10 +14,12 @@ namespace keldrav {
 
 class ScriptKeyboard : public KeySource {
  public:
+  // The script's next event, nothing at its end; read only as the keys are needed.
+  using Events = std::function<std::optional<ScriptEvent>()>;
   using Snapshot = std::function<void(const std::string& name)>;
   using BellOutput = std::function<void()>;
 
-  ScriptKeyboard(std::vector<ScriptEvent> events, Snapshot snapshot, BellOutput bellOutput);
+  ScriptKeyboard(Events events, Snapshot snapshot, BellOutput bellOutput);
 
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
@@ -31,8 +32,8 @@ class ScriptKeyboard : public KeySource {
   // Moves the script on to its next wait: keys into the buffer, snapshots taken.
   void arrive();
 
-  std::vector<ScriptEvent> events_;
-  std::size_t next_ = 0;
+  Events events_;
+  bool ended_ = false;
   std::deque<KeyPress> buffer_;
   unsigned emptyChecksToWait_ = 0;
   Snapshot snapshot_;

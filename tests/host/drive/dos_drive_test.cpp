@@ -205,9 +205,8 @@ TEST(DosDriveTest, ASaveReplacesTheOldFileOnlyWhenItIsClosed) {
   ASSERT_EQ(opened.error, ErrorNumber::None);
   EXPECT_EQ(c.drive->write(opened.handle, bytesOf("new")).count, 3u);
   EXPECT_EQ(c.get("SIGNAL.TXT"), std::string(5000, 'o'));
-  const std::vector<std::string> during = c.entries();
-  ASSERT_EQ(during.size(), 2u);
-  EXPECT_EQ(during[0].rfind(".SIGNAL.TXT.keldrav-", 0), 0u) << during[0];
+  // The new bytes are in a file with no name until the close: a killed save leaves nothing.
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
   EXPECT_EQ(c.drive->close(opened.handle), ErrorNumber::None);
   EXPECT_EQ(c.get("SIGNAL.TXT"), "new");  // exactly the new length
   EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
@@ -227,6 +226,23 @@ TEST(DosDriveTest, ASaveReplacesTheOldFileOnlyWhenItIsClosed) {
   EXPECT_EQ(saveThrough(*c.drive, "C:\\LINK.TXT", "through"), ErrorNumber::None);
   EXPECT_EQ(c.get("real.txt"), "through");
   EXPECT_TRUE(std::filesystem::is_symlink(c.path("LINK.TXT")));
+}
+
+TEST(DosDriveTest, ASavedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can give a file to another user";
+  TemporaryDrive c;
+  c.put("SIGNAL.TXT", "theirs");
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chown(c.path("SIGNAL.TXT").c_str(), kNobody, kNobody), 0);
+  ::chmod(c.path("SIGNAL.TXT").c_str(), 0600);
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\SIGNAL.TXT", "new"), ErrorNumber::None);
+  struct stat status {};
+  ASSERT_EQ(::stat(c.path("SIGNAL.TXT").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kNobody);
+  EXPECT_EQ(status.st_gid, kNobody);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(c.get("SIGNAL.TXT"), "new");
 }
 
 TEST(DosDriveTest, AnAbandonedSaveLeavesTheOldFileAndNoTrace) {

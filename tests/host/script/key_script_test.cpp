@@ -20,6 +20,15 @@ std::vector<ScriptEvent> parsed(std::string_view script) {
   return *result;
 }
 
+// The events of a script, one by one, as the keyboard takes them.
+ScriptKeyboard::Events played(std::string_view script) {
+  return [events = parsed(script), next = std::size_t{0}]() mutable -> std::optional<ScriptEvent> {
+    if (next == events.size())
+      return std::nullopt;
+    return events[next++];
+  };
+}
+
 struct TokenCase {
   const char* token;
   std::uint8_t character;
@@ -100,7 +109,7 @@ TEST(KeyScriptTest, ProblemsNameTheLine) {
 TEST(ScriptKeyboardTest, KeysArriveTogetherUpToAWaitThenTheEndOfInput) {
   std::vector<std::string> snaps;
   ScriptKeyboard keyboard(
-      parsed("\"ab\" snap one wait 2 \"c\" snap two"),
+      played("\"ab\" snap one wait 2 \"c\" snap two"),
       [&snaps](const std::string& name) { snaps.push_back(name); }, [] {});
   ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
   EXPECT_EQ(snaps, std::vector<std::string>{"one"});
@@ -119,7 +128,7 @@ TEST(ScriptKeyboardTest, KeysArriveTogetherUpToAWaitThenTheEndOfInput) {
 TEST(ScriptKeyboardTest, DiscardEmptiesTheBufferAndBellsAreCounted) {
   int bellLines = 0;
   ScriptKeyboard keyboard(
-      parsed("\"xyz\""), [](const std::string&) {}, [&bellLines] { ++bellLines; });
+      played("\"xyz\""), [](const std::string&) {}, [&bellLines] { ++bellLines; });
   ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
   keyboard.discardKeys();
   EXPECT_EQ(keyboard.checkKey(false), KeyState::EndOfInput);
