@@ -81,13 +81,15 @@ int runHost(const Options& options) {
   // A snapshot asked for and not written, or a script that changed since it was checked,
   // ends the run: a test must not pass without its picture.
   ScriptKeyboard scriptKeyboard(
-      [&script]() -> std::optional<ScriptEvent> {
+      [&script]() -> ScriptKeyboard::Events {
         if (!script)
-          return std::nullopt;
-        auto event = script->next();
-        if (!event)
-          throw RunStop{event.error()};
-        return std::move(*event);
+          return [] { return std::optional<ScriptEvent>(); };
+        return [reading = std::shared_ptr<KeyScriptParser>(script->read())] {
+          auto event = reading->next();
+          if (!event)
+            throw RunStop{event.error()};
+          return std::move(*event);
+        };
       },
       [&options](const std::string& name) {
         if (auto problem = writeSnapshot(options.snapshotsDir, name, copyVideoState()))

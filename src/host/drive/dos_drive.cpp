@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,34 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
   return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// Removes what killed saves of this target left behind: temporary files that no save holds.
+// Every save holds a lock on its temporary file from its creation until it has taken the
+// target's place; the lock goes with the process, however it ends.
+void removeLeftTemporaryFiles(const std::string& directory, const std::string& targetName) {
+  const std::string prefix = "." + targetName + ".keldrav-";
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+  if (!listing)
+    return;
+  while (const dirent* entry = readdir(listing.get())) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6)
+      continue;
+    const std::string path = directory + "/" + std::string(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat opened {};
+    struct stat named {};
+    // Still the same file under the name, and no save holds it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 &&
+        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+}
+
 // Makes the new directory entry durable; a failure here loses nothing that was saved.
 void syncDirectory(const std::string& directory) {
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -288,11 +317,13 @@ OpenedFile DosDrive::openForWriting(std::string_view path) {
     return ::fchmod(fd, status.st_mode & 07777) == 0;
   };
 
+  removeLeftTemporaryFiles(directory, targetName);
   // The new bytes go into a file with no name, linked in only once complete: a save killed on
-  // the way leaves nothing. File systems without unnamed files get a named one.
+  // the way leaves nothing, but for the instant between linking and renaming, and the next
+  // save removes that. File systems without unnamed files get a named one.
   const int unnamed = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, mode);
   if (unnamed >= 0) {
-    if (!keepWhatTheFileWas(unnamed)) {
+    if (::flock(unnamed, LOCK_EX) != 0 || !keepWhatTheFileWas(unnamed)) {
       const int error = errno;
       ::close(unnamed);
       return {{}, errorOfOpeningForWriting(error)};
@@ -315,7 +346,7 @@ OpenedFile DosDrive::openForWriting(std::string_view path) {
     if (fd < 0)
       return {{}, errorOfOpeningForWriting(errno)};
     holdTemporaryFile(temporary);
-    if (!keepWhatTheFileWas(fd)) {
+    if (::flock(fd, LOCK_EX) != 0 || !keepWhatTheFileWas(fd)) {
       const int error = errno;
       ::close(fd);
       ::unlink(temporary.c_str());
@@ -385,11 +416,11 @@ ErrorNumber DosDrive::close(FileHandle handle) {
     // An unnamed file gets its temporary name only now, for the instant before the rename.
     if (error == 0 && file.temporaryPath.empty())
       error = linkTemporaryName(file);
-    if (::close(file.fd) != 0 && error == 0)
-      error = errno;
+    // The file is closed, and its lock let go, only once it has its place.
     if (error == 0 && ::rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0) {
       error = errno;
     }
+    ::close(file.fd);  // the fsync has told how the bytes fared
     if (error != 0 && !file.temporaryPath.empty())
       ::unlink(file.temporaryPath.c_str());
     releaseTemporaryFile(file.temporaryPath);

@@ -502,17 +502,25 @@ StartResult<std::unique_ptr<KeyScriptFile>> KeyScriptFile::open(const std::strin
   return std::unique_ptr<KeyScriptFile>(new KeyScriptFile(path, fd));
 }
 
-KeyScriptFile::KeyScriptFile(std::string path, int fd)
-    : path_(std::move(path)),
-      fd_(fd),
-      parser_([this](std::span<char> into) { return readSome(fd_, into, path_); }, path_) {}
-
 KeyScriptFile::~KeyScriptFile() {
   ::close(fd_);
 }
 
-StartResult<std::optional<ScriptEvent>> KeyScriptFile::next() {
-  return parser_.next();
+std::unique_ptr<KeyScriptParser> KeyScriptFile::read() const {
+  return std::make_unique<KeyScriptParser>(
+      [fd = fd_, path = path_,
+       offset = off_t{0}](std::span<char> into) mutable -> StartResult<std::size_t> {
+        for (;;) {
+          const ssize_t got = ::pread(fd, into.data(), into.size(), offset);
+          if (got >= 0) {
+            offset += got;
+            return static_cast<std::size_t>(got);
+          }
+          if (errno != EINTR)
+            return unreadable(path, errno);
+        }
+      },
+      path_);
 }
 
 }  // namespace keldrav

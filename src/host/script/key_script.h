@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/machine/start_result.h"
@@ -72,8 +73,9 @@ class KeyScriptParser {
 StartResult<std::vector<ScriptEvent>> parseKeyScript(std::string_view script);
 
 // A script in a file, a pipe or any other readable stream. It is checked whole on opening,
-// so that a problem anywhere is found before anything starts, and then played from the start.
-// A stream that cannot be read twice is kept on the way in an unnamed temporary file.
+// so that a problem anywhere is found before anything starts, and then read again as it is
+// played, by as many readings as the keyboard needs. A stream that cannot be read twice is
+// kept on the way in an unnamed temporary file.
 class KeyScriptFile {
  public:
   static StartResult<std::unique_ptr<KeyScriptFile>> open(const std::string& path);
@@ -81,16 +83,15 @@ class KeyScriptFile {
   KeyScriptFile(const KeyScriptFile&) = delete;
   KeyScriptFile& operator=(const KeyScriptFile&) = delete;
 
-  // The next event to play; nothing at the end. A file changed since it was checked can give
-  // a problem here.
-  StartResult<std::optional<ScriptEvent>> next();
+  // A new reading of the script from its start. A file changed since it was checked can give
+  // a problem on the way.
+  std::unique_ptr<KeyScriptParser> read() const;
 
  private:
-  KeyScriptFile(std::string path, int fd);
+  KeyScriptFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
 
   std::string path_;
   int fd_;
-  KeyScriptParser parser_;
 };
 
 }  // namespace keldrav

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,15 @@ std::vector<ScriptEvent> parsed(std::string_view script) {
   return *result;
 }
 
-// The events of a script, one by one, as the keyboard takes them.
-ScriptKeyboard::Events played(std::string_view script) {
-  return [events = parsed(script), next = std::size_t{0}]() mutable -> std::optional<ScriptEvent> {
-    if (next == events.size())
-      return std::nullopt;
-    return events[next++];
+// The readings of a script, each giving its events one by one from the start.
+ScriptKeyboard::Reading played(std::string_view script) {
+  auto events = std::make_shared<const std::vector<ScriptEvent>>(parsed(script));
+  return [events]() -> ScriptKeyboard::Events {
+    return [events, next = std::size_t{0}]() mutable -> std::optional<ScriptEvent> {
+      if (next == events->size())
+        return std::nullopt;
+      return (*events)[next++];
+    };
   };
 }
 
