@@ -104,7 +104,7 @@ TEST(KeyScriptTest, TextCommentsEscapesWaitsAndSnaps) {
 
 TEST(KeyScriptTest, ProblemsNameTheLine) {
   struct Case {
-    const char* script;
+    std::string script;
     const char* expected;
   };
   const Case cases[] = {
@@ -115,6 +115,13 @@ TEST(KeyScriptTest, ProblemsNameTheLine) {
       {"F13", "unknown token 'F13'"},
       {"\"\xE2\x82\xAC\"", "not in code page 437"},
       {"key:zz:00", "unknown token"},
+      {"Esc\n\nEsc\x01\xFF", "line 3: unknown token 'Esc\\x01\\xFF'"},
+      {std::string("\"a\0b\"", 5), "line 1: NUL byte"},
+      {std::string("Esc\n\0", 5), "line 2: NUL byte"},
+      {"snap ../up", "line 1: snap needs a plain file name, not '../up'"},
+      {"snap ..", "plain file name"},
+      {"snap a/b", "plain file name"},
+      {"snap \"quoted\"", "snap needs an argument"},
   };
   for (const Case& c : cases) {
     auto result = parseKeyScript(c.script);
@@ -122,6 +129,51 @@ TEST(KeyScriptTest, ProblemsNameTheLine) {
     EXPECT_EQ(result.error().status, 2);
     EXPECT_NE(result.error().line.find(c.expected), std::string::npos) << result.error().line;
   }
+}
+
+TEST(KeyScriptTest, LongTokensAndNamesAreQuotedShortAndRefused) {
+  auto problem = [](const std::string& script) {
+    auto result = parseKeyScript(script);
+    return result ? std::string("parsed") : result.error().line;
+  };
+  // The longest snapshot name is taken, one more byte is not.
+  EXPECT_EQ(problem("snap " + std::string(200, 'n')), "parsed");
+  EXPECT_EQ(
+      problem("snap " + std::string(201, 'n')),
+      "key script line 1: snap needs a plain file name, not '" + std::string(40, 'n') + "'...");
+  // An endless word is refused at its 257th byte, quoting 40.
+  EXPECT_EQ(problem(std::string(10'000'000, 'x')),
+            "key script line 1: token longer than 256 bytes '" + std::string(40, 'x') + "'...");
+  EXPECT_EQ(problem("Esc " + std::string(300, '\x7F')).substr(0, 72),
+            "key script line 1: token longer than 256 bytes '\\x7F\\x7F\\x7F\\x7F\\x7F\\x7F");
+}
+
+// A script read a byte at a time parses as it does whole: nothing depends on where the reads
+// of a stream end, inside a UTF-8 character, an escape or a comment.
+TEST(KeyScriptTest, AStreamReadByteByByteGivesTheSameEvents) {
+  const std::string script =
+      "# comment \"x\"\r\n\"\xC3\xB1 \\\" \\\\ \\n\" wait\n 3 NumLock Kp6 snap\tname F12 "
+      "Ctrl-A key:e0:4d\n";
+  const std::vector<ScriptEvent> whole = parsed(script);
+  ASSERT_EQ(whole.size(), 14u);
+  std::size_t at = 0;
+  KeyScriptParser parser([&](std::span<char> into) -> StartResult<std::size_t> {
+    if (at == script.size())
+      return std::size_t{0};
+    into[0] = script[at++];
+    return std::size_t{1};
+  });
+  for (const ScriptEvent& expected : whole) {
+    auto event = parser.next();
+    ASSERT_TRUE(event && *event);
+    EXPECT_EQ((*event)->kind, expected.kind);
+    EXPECT_EQ((*event)->press, expected.press);
+    EXPECT_EQ((*event)->count, expected.count);
+    EXPECT_EQ((*event)->name, expected.name);
+  }
+  auto end = parser.next();
+  ASSERT_TRUE(end);
+  EXPECT_FALSE(*end);
 }
 
 TEST(ScriptKeyboardTest, KeysArriveTogetherUpToAWaitThenTheEndOfInput) {
