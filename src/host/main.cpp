@@ -24,7 +24,7 @@ namespace {
 
 // Writes why the host could not start and gives the exit status that follows.
 int fail(const StartError& error) {
-  std::fprintf(stderr, "keldrav: %s\n", error.line.c_str());
+  std::fprintf(stderr, "keldrav: %s\n", printableLine(error.line).c_str());
   return error.status;
 }
 

@@ -82,6 +82,7 @@ TEST(KeyScriptInputTest, EndlessBinaryOrUnreadableScriptsAreRefusedAtStart) {
       {dir + "/random.bin", "key script line"},
       {dir + "/long.txt", "line 1: token longer than 256 bytes '\\x01\\x01"},
       {dir + "/missing", "cannot read the key script"},
+      {dir + "/two\nlines", "/two\\x0Alines"},  // a name cannot break the line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -159,16 +159,13 @@ bool isBlank(int character) {
 // written as \xNN, and "..." when it is cut.
 std::string quotedToken(std::string_view token) {
   constexpr std::size_t kQuoted = 40;
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "'";
   for (const char c : token.substr(0, kQuoted)) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && byte < 0x7F) {
       out.push_back(c);
     } else {
-      out += "\\x";
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0xF]);
+      out += escapedByte(byte);
     }
   }
   out += token.size() > kQuoted ? "'..." : "'";
