@@ -233,8 +233,12 @@ StartResult<std::optional<ScriptEvent>> KeyScriptParser::fail(const std::string&
 
 StartResult<std::optional<ScriptEvent>> KeyScriptParser::next() {
   for (;;) {
-    if (inQuote_)
-      return quotedCharacter();
+    if (inQuote_) {
+      StartResult<std::optional<ScriptEvent>> event = quotedCharacter();
+      if (!event || *event)
+        return event;
+      continue;  // the text has ended
+    }
     int character = peek();
     if (problem_)
       return *problem_;
@@ -262,13 +266,14 @@ StartResult<std::optional<ScriptEvent>> KeyScriptParser::next() {
   }
 }
 
-// One character of a quoted text as its press; the closing quote ends the text.
+// One character of a quoted text as its press; nothing for the closing quote, which ends the
+// text.
 StartResult<std::optional<ScriptEvent>> KeyScriptParser::quotedCharacter() {
   int character = peek();
   if (character == '"') {
     skip();
     inQuote_ = false;
-    return next();
+    return std::optional<ScriptEvent>();
   }
   if (character < 0 && problem_)
     return *problem_;

@@ -144,6 +144,8 @@ TEST(KeyScriptTest, LongTokensAndNamesAreQuotedShortAndRefused) {
   // An endless word is refused at its 257th byte, quoting 40.
   EXPECT_EQ(problem(std::string(10'000'000, 'x')),
             "key script line 1: token longer than 256 bytes '" + std::string(40, 'x') + "'...");
+  // Ten million empty texts are no keys, and no deeper a parse than one.
+  EXPECT_EQ(problem(std::string(10'000'000, '"')), "parsed");
   EXPECT_EQ(problem("Esc " + std::string(300, '\x7F')).substr(0, 72),
             "key script line 1: token longer than 256 bytes '\\x7F\\x7F\\x7F\\x7F\\x7F\\x7F");
 }
