@@ -55,9 +55,10 @@ TEST(SnapshotNameTest, ANameThatIsNoPlainFileNameIsABadScriptAndWritesNothing) {
 TEST(SnapshotNameTest, ASnapshotThatCannotBeWrittenEndsTheRun) {
   const std::string snapshots = freshDirectory("snapshots");
   fs::create_directory(snapshots + "/menu.txt");  // not writable as a file, even by root
-  const RunResult run = runKeldrav(
-      {.script = kToMenu + "snap menu \"s\" Enter", .arguments = {"--snapshots=" + snapshots}});
+  const RunResult run = runKeldrav({.script = kToMenu + "snap menu wait 1 snap after \"s\" Enter",
+                                    .arguments = {"--snapshots=" + snapshots}});
   EXPECT_EQ(run.status, 255);
+  EXPECT_FALSE(fs::exists(snapshots + "/after.txt")) << "the run went on";
   EXPECT_EQ(lineCount(run.err), 1) << run.err;
   EXPECT_NE(run.err.find("cannot write the snapshot"), std::string::npos) << run.err;
 }

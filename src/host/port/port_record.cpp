@@ -98,8 +98,13 @@ int openRecordFile(const std::string& path, std::ostream& warnings) {
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       return fd;
     }
-    if (errno != ENXIO && errno != EINTR)
-      return -1;
+    struct stat status {};
+    const int error = errno;
+    if ((error != ENXIO && error != EINTR) || ::stat(path.c_str(), &status) != 0 ||
+        !S_ISFIFO(status.st_mode)) {
+      errno = error;
+      return -1;  // ENXIO of anything but a named pipe is a device that is not there
+    }
     if (const int signal = pendingTerminationSignal())
       endBySignal(signal);
     if (!told) {
