@@ -167,7 +167,7 @@ class Window {
 };
 
 std::optional<StartError> Window::open(const Options& options) {
-  const int scale = fittingScale(options.scale);
+  const int scale = fittingScale(options.scale.value_or(16));
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen)
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
