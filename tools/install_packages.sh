@@ -15,7 +15,7 @@ section_packages() {
       echo clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
       echo xvfb xauth xdotool sox bc time
       echo clang libclang-rt-14-dev
-      echo desktop-file-utils appstream man-db
+      echo desktop-file-utils appstream man-db bash-completion
       ;;
     deb)
       echo dpkg-dev file

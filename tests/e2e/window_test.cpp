@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -48,11 +49,12 @@ class WindowTest : public testing::Test {
         "/xvfb.pid) 2>/dev/null");
   }
 
-  // Starts keldrav in its window and waits for the window to be there.
-  void startKeldrav() {
-    run("cd " + dir_ + " && (DISPLAY=" + display_ + " " + KELDRAV_BINARY +
-        " --port=none --record=port.raw >out.txt 2>err.txt; echo $? >status.txt) & echo $! >" +
-        dir_ + "/keldrav.pid");
+  // Starts keldrav in its window (with the settings and options given) and waits for the
+  // window to be there.
+  void startKeldrav(const std::string& options = "--port=none --record=port.raw",
+                    const std::string& settings = "") {
+    run("cd " + dir_ + " && (DISPLAY=" + display_ + " " + settings + " " + KELDRAV_BINARY + " " +
+        options + " >out.txt 2>err.txt; echo $? >status.txt) & echo $! >" + dir_ + "/keldrav.pid");
     ASSERT_EQ(run("DISPLAY=" + display_ +
                   " timeout 20 xdotool search --sync --name Generador >/dev/null 2>&1"),
               0)
@@ -64,6 +66,26 @@ class WindowTest : public testing::Test {
   void keys(const std::string& names) {
     ASSERT_EQ(run("DISPLAY=" + display_ + " xdotool key --delay 60 " + names), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  // The window's place and size as xdotool reports them: "X,Y WxH".
+  std::string geometry() {
+    run("DISPLAY=" + display_ + " xdotool search --name Generador getwindowgeometry --shell >" +
+        dir_ + "/geometry.txt");
+    std::string x, y, width, height;
+    std::istringstream lines(readFile(dir_ + "/geometry.txt"));
+    for (std::string line; std::getline(lines, line);) {
+      const std::string value = line.substr(line.find('=') + 1);
+      if (line.starts_with("X="))
+        x = value;
+      if (line.starts_with("Y="))
+        y = value;
+      if (line.starts_with("WIDTH="))
+        width = value;
+      if (line.starts_with("HEIGHT="))
+        height = value;
+    }
+    return x + "," + y + " " + width + "x" + height;
   }
 
   // The exit status once the program has ended, or -1 when it is still running after 10 s.
@@ -101,6 +123,49 @@ TEST_F(WindowTest, TheKeypadDrawsWithNumLockOnAndAnAnswerEndsTheProgram) {
   EXPECT_EQ(played.size() % 299, 0u);
   EXPECT_EQ(played.substr(0, 4), std::string("\x64\x64\x65\x00", 4));
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/keldrav-1.png"));
+  EXPECT_NE(readFile(dir_ + "/err.txt").find("keldrav: saved the screen as ./keldrav-1.png\n"),
+            std::string::npos)
+      << readFile(dir_ + "/err.txt");
+}
+
+// The default window is the picture at the largest whole prescale that fits the 1024x768
+// display (640x480 and its border); with no window manager Alt+Enter covers the whole display
+// and gives the window back where it was. PrtSc writes into --screenshots.
+TEST_F(WindowTest, AltEnterCoversTheDisplayWithoutAWindowManagerAndPrtScNamesItsFile) {
+  std::filesystem::create_directories(dir_ + "/shots");
+  startKeldrav("--port=none --screenshots=shots");
+  const std::string windowed = geometry();
+  EXPECT_TRUE(windowed.ends_with(" 672x504")) << windowed;
+  keys("alt+Return");
+  EXPECT_EQ(geometry(), "0,0 1024x768");
+  keys("alt+Return Print");
+  EXPECT_EQ(geometry(), windowed);
+  keys("Escape Escape Escape");
+  keys("s Return");
+  EXPECT_EQ(status(), 0) << readFile(dir_ + "/err.txt");
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/shots/keldrav-1.png"));
+  EXPECT_EQ(readFile(dir_ + "/err.txt"), "keldrav: saved the screen as shots/keldrav-1.png\n");
+}
+
+// With no port at all and nothing chosen, the window plays the drawn signal on the sound card
+// (SDL's disk driver stands in for one) at the default volume, and one notice says so.
+TEST_F(WindowTest, WithoutAPortTheWindowPlaysOnTheSoundCard) {
+  if (std::filesystem::exists("/dev/parport0"))
+    GTEST_SKIP() << "this machine has a parallel port";
+  startKeldrav("", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=card.raw");
+  keys("Escape Num_Lock");
+  keys(std::string(kKeypad6) + " " + kKeypad6 + " " + kKeypad6 + " " + kKeypad2);
+  keys("Num_Lock Escape");
+  keys("Escape");
+  keys("s Return");
+  EXPECT_EQ(status(), 0) << readFile(dir_ + "/err.txt");
+  const std::string err = readFile(dir_ + "/err.txt");
+  EXPECT_NE(err.find("; playing on the sound card instead ("), std::string::npos) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  // The port bytes 100, 100, 101, 0 (as in the test above) at half volume.
+  const std::string card = readFile(dir_ + "/card.raw");
+  EXPECT_NE(card.find("\x72\x72\x72\x40"), std::string::npos) << card.size();
+  EXPECT_GE(card.size(), 299u * 10);  // the card paced many passes
 }
 
 }  // namespace

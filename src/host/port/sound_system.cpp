@@ -27,9 +27,13 @@ void silenceAlsa() {
     setHandler(ignoreAlsaError);
 }
 
+void ignoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
 }  // namespace
 
 bool startSoundSystem() {
+  // SDL's own log lines (a stand-in driver announcing itself) are chatter to a person too.
+  SDL_LogSetOutputFunction(ignoreSdlLog, nullptr);
   silenceAlsa();
   return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }

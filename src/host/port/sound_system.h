@@ -5,8 +5,9 @@
 
 namespace keldrav {
 
-// SDL_InitSubSystem(SDL_INIT_AUDIO) with the ALSA library's error output silenced; true when
-// the subsystem started. Each successful start is ended by SDL_QuitSubSystem(SDL_INIT_AUDIO).
+// SDL_InitSubSystem(SDL_INIT_AUDIO) with SDL's log and the ALSA library's error output silenced
+// for the rest of the process; true when the subsystem started. Each successful start is ended
+// by SDL_QuitSubSystem(SDL_INIT_AUDIO).
 bool startSoundSystem();
 
 }  // namespace keldrav
