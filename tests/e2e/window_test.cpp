@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,10 +32,7 @@ class WindowTest : public testing::Test {
     if (!have("Xvfb") || !have("xdotool"))
       GTEST_SKIP() << "needs Xvfb and xdotool";
     display_ = ":" + std::to_string(150 + getpid() % 100);
-    dir_ = (std::filesystem::temp_directory_path() / ("keldrav-window-" + display_.substr(1)))
-               .string();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = freshDirectory("display");
     run("Xvfb " + display_ + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! >" +
         dir_ + "/xvfb.pid");
     for (int tries = 0;
@@ -45,20 +44,21 @@ class WindowTest : public testing::Test {
   void TearDown() override {
     if (dir_.empty())
       return;
-    run("kill $(cat " + dir_ + "/keldrav.pid 2>/dev/null) 2>/dev/null; kill $(cat " + dir_ +
-        "/xvfb.pid) 2>/dev/null");
+    keldrav_.reset();
+    run("kill $(cat " + dir_ + "/xvfb.pid) 2>/dev/null");
   }
 
-  // Starts keldrav in its window (with the settings and options given) and waits for the
-  // window to be there.
-  void startKeldrav(const std::string& options = "--port=none --record=port.raw",
-                    const std::string& settings = "") {
-    run("cd " + dir_ + " && (DISPLAY=" + display_ + " " + settings + " " + KELDRAV_BINARY + " " +
-        options + " >out.txt 2>err.txt; echo $? >status.txt) & echo $! >" + dir_ + "/keldrav.pid");
+  // Starts keldrav in its window and waits for the window to be there; the options given
+  // change those of the run.
+  void startKeldrav(RunOptions options = {.record = "port.raw"}) {
+    options.environment.push_back("DISPLAY=" + display_);
+    options.video = "window";
+    options.timeLimit = std::chrono::seconds(40);
+    keldrav_.emplace(std::move(options));
     ASSERT_EQ(run("DISPLAY=" + display_ +
                   " timeout 20 xdotool search --sync --name Generador >/dev/null 2>&1"),
               0)
-        << readFile(dir_ + "/err.txt");
+        << readFile(keldrav_->dir() + "/stderr.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 
@@ -72,35 +72,19 @@ class WindowTest : public testing::Test {
   std::string geometry() {
     run("DISPLAY=" + display_ + " xdotool search --name Generador getwindowgeometry --shell >" +
         dir_ + "/geometry.txt");
-    std::string x, y, width, height;
+    std::map<std::string, std::string> values;
     std::istringstream lines(readFile(dir_ + "/geometry.txt"));
     for (std::string line; std::getline(lines, line);) {
-      const std::string value = line.substr(line.find('=') + 1);
-      if (line.starts_with("X="))
-        x = value;
-      if (line.starts_with("Y="))
-        y = value;
-      if (line.starts_with("WIDTH="))
-        width = value;
-      if (line.starts_with("HEIGHT="))
-        height = value;
+      const std::size_t equals = line.find('=');
+      if (equals != std::string::npos)
+        values[line.substr(0, equals)] = line.substr(equals + 1);
     }
-    return x + "," + y + " " + width + "x" + height;
-  }
-
-  // The exit status once the program has ended, or -1 when it is still running after 10 s.
-  int status() {
-    for (int tries = 0; tries < 200; ++tries) {
-      const std::string text = readFile(dir_ + "/status.txt");
-      if (!text.empty())
-        return std::stoi(text);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
+    return values["X"] + "," + values["Y"] + " " + values["WIDTH"] + "x" + values["HEIGHT"];
   }
 
   std::string display_;
-  std::string dir_;
+  std::string dir_;  // the display's own
+  std::optional<Started> keldrav_;
 };
 
 // X keycodes of the keypad (the same with Num Lock on or off): 6, 2.
@@ -117,23 +101,22 @@ TEST_F(WindowTest, TheKeypadDrawsWithNumLockOnAndAnAnswerEndsTheProgram) {
   // Alt+Enter and PrtSc belong to the host: the answer stays "d" then "d", which selects
   // nothing, and "s" ends the program.
   keys("d alt+Return d Print Return s Return");
-  EXPECT_EQ(status(), 0) << readFile(dir_ + "/err.txt");
-  const std::string played = readFile(dir_ + "/port.raw");
+  const RunResult ended = keldrav_->wait();
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  const std::string& played = ended.record;
   ASSERT_GE(played.size(), 299u);
   EXPECT_EQ(played.size() % 299, 0u);
   EXPECT_EQ(played.substr(0, 4), std::string("\x64\x64\x65\x00", 4));
-  EXPECT_TRUE(std::filesystem::exists(dir_ + "/keldrav-1.png"));
-  EXPECT_NE(readFile(dir_ + "/err.txt").find("keldrav: saved the screen as ./keldrav-1.png\n"),
-            std::string::npos)
-      << readFile(dir_ + "/err.txt");
+  EXPECT_TRUE(std::filesystem::exists(ended.dir + "/keldrav-1.png"));
+  EXPECT_NE(ended.err.find("keldrav: saved the screen as ./keldrav-1.png\n"), std::string::npos)
+      << ended.err;
 }
 
 // The default window is the picture at the largest whole prescale that fits the 1024x768
 // display (640x480 and its border); with no window manager Alt+Enter covers the whole display
 // and gives the window back where it was. PrtSc writes into --screenshots.
 TEST_F(WindowTest, AltEnterCoversTheDisplayWithoutAWindowManagerAndPrtScNamesItsFile) {
-  std::filesystem::create_directories(dir_ + "/shots");
-  startKeldrav("--port=none --screenshots=shots");
+  startKeldrav({.arguments = {"--screenshots", "snapshots"}});
   const std::string windowed = geometry();
   EXPECT_TRUE(windowed.ends_with(" 672x504")) << windowed;
   keys("alt+Return");
@@ -142,9 +125,10 @@ TEST_F(WindowTest, AltEnterCoversTheDisplayWithoutAWindowManagerAndPrtScNamesIts
   EXPECT_EQ(geometry(), windowed);
   keys("Escape Escape Escape");
   keys("s Return");
-  EXPECT_EQ(status(), 0) << readFile(dir_ + "/err.txt");
-  EXPECT_TRUE(std::filesystem::exists(dir_ + "/shots/keldrav-1.png"));
-  EXPECT_EQ(readFile(dir_ + "/err.txt"), "keldrav: saved the screen as shots/keldrav-1.png\n");
+  const RunResult ended = keldrav_->wait();
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_TRUE(std::filesystem::exists(ended.dir + "/snapshots/keldrav-1.png"));
+  EXPECT_EQ(ended.err, "keldrav: saved the screen as snapshots/keldrav-1.png\n");
 }
 
 // With no port at all and nothing chosen, the window plays the drawn signal on the sound card
@@ -152,18 +136,19 @@ TEST_F(WindowTest, AltEnterCoversTheDisplayWithoutAWindowManagerAndPrtScNamesIts
 TEST_F(WindowTest, WithoutAPortTheWindowPlaysOnTheSoundCard) {
   if (std::filesystem::exists("/dev/parport0"))
     GTEST_SKIP() << "this machine has a parallel port";
-  startKeldrav("", "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=card.raw");
+  startKeldrav({.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=card.raw"}, .port = ""});
   keys("Escape Num_Lock");
   keys(std::string(kKeypad6) + " " + kKeypad6 + " " + kKeypad6 + " " + kKeypad2);
   keys("Num_Lock Escape");
   keys("Escape");
   keys("s Return");
-  EXPECT_EQ(status(), 0) << readFile(dir_ + "/err.txt");
-  const std::string err = readFile(dir_ + "/err.txt");
-  EXPECT_NE(err.find("; playing on the sound card instead ("), std::string::npos) << err;
-  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  const RunResult ended = keldrav_->wait();
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_NE(ended.err.find("; playing on the sound card instead ("), std::string::npos)
+      << ended.err;
+  EXPECT_EQ(ended.err.find('\n'), ended.err.size() - 1) << ended.err;
   // The port bytes 100, 100, 101, 0 (as in the test above) at half volume.
-  const std::string card = readFile(dir_ + "/card.raw");
+  const std::string card = readFile(ended.dir + "/card.raw");
   EXPECT_NE(card.find("\x72\x72\x72\x40"), std::string::npos) << card.size();
   EXPECT_GE(card.size(), 299u * 10);  // the card paced many passes
 }
