@@ -57,5 +57,13 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   apt=(sudo apt-get)
 fi
-"${apt[@]}" -o DPkg::Lock::Timeout=600 update -qq
-DEBIAN_FRONTEND=noninteractive "${apt[@]}" -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+# apt's own lines go to a log, shown only when installing fails.
+log=$(mktemp "${TMPDIR:-/tmp}/keldrav-packages.XXXXXX")
+trap 'rm -f "$log"' EXIT
+if ! { "${apt[@]}" -o DPkg::Lock::Timeout=600 update -qq &&
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log"
+  echo "install_packages.sh: installing failed" >&2
+  exit 1
+fi

@@ -132,10 +132,21 @@ TEST_F(WindowTest, AltEnterCoversTheDisplayWithoutAWindowManagerAndPrtScNamesIts
 }
 
 // With no port at all and nothing chosen, the window plays the drawn signal on the sound card
-// (SDL's disk driver stands in for one) at the default volume, and one notice says so.
+// (SDL's disk driver stands in for one) at the default volume, and one notice says so; with no
+// sound card either, the one notice names the choices.
 TEST_F(WindowTest, WithoutAPortTheWindowPlaysOnTheSoundCard) {
   if (std::filesystem::exists("/dev/parport0"))
     GTEST_SKIP() << "this machine has a parallel port";
+  startKeldrav({.environment = {"SDL_AUDIODRIVER=no-such-driver"}, .port = ""});
+  keys("Escape Escape Escape");
+  keys("s Return");
+  const RunResult silent = keldrav_->wait();
+  EXPECT_EQ(silent.status, 0) << silent.err;
+  EXPECT_NE(silent.err.find("no sound card either"), std::string::npos) << silent.err;
+  EXPECT_NE(silent.err.find("--audio"), std::string::npos) << silent.err;
+  EXPECT_NE(silent.err.find("--record=FILE"), std::string::npos) << silent.err;
+  EXPECT_EQ(silent.err.find('\n'), silent.err.size() - 1) << silent.err;
+
   startKeldrav({.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=card.raw"}, .port = ""});
   keys("Escape Num_Lock");
   keys(std::string(kKeypad6) + " " + kKeypad6 + " " + kKeypad6 + " " + kKeypad2);
