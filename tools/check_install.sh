@@ -30,12 +30,19 @@ installed=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort)
 expected=$(printf '%s\n' "${files[@]}" | sort)
 [ "$installed" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
 
-# The options that --help lists, one a line.
-help_options() {
-  "$usr/bin/keldrav" --help | grep -E '^  -' | grep -oE -- '--[a-z-]+' | sort -u
+# The installed keldrav, through KELDRAV_TEST_LAUNCHER (split on blanks) for a binary of
+# another machine.
+read -r -a launcher <<<"${KELDRAV_TEST_LAUNCHER:-}"
+installed_keldrav() {
+  "${launcher[@]}" "$usr/bin/keldrav" "$@"
 }
 
-"$usr/bin/keldrav" --version | grep -qx 'keldrav [0-9.]*' || fail "keldrav --version"
+# The options that --help lists, one a line.
+help_options() {
+  installed_keldrav --help | grep -E '^  -' | grep -oE -- '--[a-z-]+' | sort -u
+}
+
+installed_keldrav --version | grep -qx 'keldrav [0-9.]*' || fail "keldrav --version"
 
 desktop-file-validate "$usr/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$id.metainfo.xml" >"$scratch/as.log" ||
@@ -73,7 +80,11 @@ fi
 mkdir -p "$scratch/work" "$scratch/work/snaps"
 cp -r "$source_dir/docs" "$scratch/work/docs"
 cd "$scratch/work"
-export PATH="$usr/bin:$PATH"
+if [ ${#launcher[@]} -gt 0 ]; then
+  keldrav() { installed_keldrav "$@"; }
+else
+  export PATH="$usr/bin:$PATH"
+fi
 keldrav --video=none --keys=docs/sine.keys --record=out.raw --snapshots=snaps ||
   fail "the key script example ends with $?"
 [ -s out.raw ] || fail "the key script example recorded nothing"

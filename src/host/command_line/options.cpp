@@ -3,10 +3,10 @@
 #include "host/command_line/options.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -213,11 +213,13 @@ std::optional<StartError> checkOptionPaths(const Options& options) {
     if (auto problem = checkDirectory(option, *path))
       return problem;
   }
+  // The script is only looked at, not opened: a FIFO given as the script would wait here for
+  // its writer, and its first bytes would be lost to the reader that follows.
   if (options.keysFile) {
     std::error_code error;
     if (std::filesystem::is_directory(*options.keysFile, error))
       return usageError("--keys: " + *options.keysFile + " is a directory, not a key script");
-    if (!std::ifstream(*options.keysFile))
+    if (::access(options.keysFile->c_str(), R_OK) != 0)
       return usageError("cannot read the key script " + *options.keysFile);
   }
   return std::nullopt;
