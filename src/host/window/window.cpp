@@ -19,6 +19,7 @@
 #include "host/picture/screen_image.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
+#include "host/window/picture_scale.h"
 #include "host/window/window_keyboard.h"
 #include "host/window/window_manager.h"
 #include "pc/video_memory.h"
@@ -28,15 +29,6 @@ namespace keldrav {
 namespace {
 
 constexpr const char* kTitle = "Generador de señales";
-
-// The 640x400 picture is shown at 4:3, 640x480 at prescale 1, inside a border a fortieth of
-// its size on each side, as a monitor shows the CGA's overscan.
-constexpr int kShownWide = ScreenImage::kWidth;
-constexpr int kShownHigh = ScreenImage::kWidth * 3 / 4;
-constexpr int kBorderWide = kShownWide / 40;
-constexpr int kBorderHigh = kShownHigh / 40;
-constexpr int kOutputWide = kShownWide + 2 * kBorderWide;
-constexpr int kOutputHigh = kShownHigh + 2 * kBorderHigh;
 
 // The CGA blinks text at 16 frames on, 16 off of its 60 Hz picture.
 constexpr Uint64 kBlinkMilliseconds = 267;
@@ -101,25 +93,13 @@ class SdlVideo {
   bool started_;
 };
 
-// The largest prescale not above the asked one (by default the largest of all) at which the
-// window fits on the display.
-int fittingScale(std::optional<int> asked) {
-  int scale = asked.value_or(16);
+// The largest prescale not above the asked one that fits the display; the asked one (or 1)
+// when the display's size is not known.
+int displayFittingScale(std::optional<int> asked) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-    return asked.value_or(1);
-  while (scale > 1 && (kOutputWide * scale > usable.w || kOutputHigh * scale > usable.h))
-    --scale;
-  return std::max(scale, 1);
-}
-
-// Where the 4:3 picture goes in an output of the given size, centred, inside its border.
-SDL_Rect pictureRect(int outputWidth, int outputHeight) {
-  const double unit = std::min(static_cast<double>(outputWidth) / kOutputWide,
-                               static_cast<double>(outputHeight) / kOutputHigh);
-  const int width = std::max(1, static_cast<int>(kShownWide * unit + 0.5));
-  const int height = std::max(1, static_cast<int>(kShownHigh * unit + 0.5));
-  return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+    return fittingScale(asked.value_or(1), windowWidth(16), windowHeight(16));
+  return fittingScale(asked, usable.w, usable.h);
 }
 
 bool hasBlinkingText(const VideoState& state) {
@@ -159,7 +139,7 @@ class Window {
   void toggleFullscreen();
   void toggleCoveringDisplay();
   void saveScreen();
-  void showPicture(const SDL_Rect& picture);
+  void showPicture(const PictureScale& scale);
   SDL_Texture* prescaled(int across, int down);
 
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
@@ -186,10 +166,10 @@ class Window {
 
 std::optional<StartError> Window::open(const Options& options) {
   screenshotsDir_ = options.screenshotsDir;
-  const int scale = fittingScale(options.scale);
+  const int scale = displayFittingScale(options.scale);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kOutputWide * scale, kOutputHigh * scale, flags));
+                                 windowWidth(scale), windowHeight(scale), flags));
   if (!window_)
     return deviceError(sdlProblem("cannot open a window"));
   showIcon();
@@ -268,8 +248,7 @@ void Window::drawFrame() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-  const SDL_Rect picture = pictureRect(width, height);
-  showPicture(picture);
+  showPicture(scalePicture(width, height));
   SDL_RenderPresent(renderer_.get());
 }
 
@@ -277,10 +256,9 @@ void Window::drawFrame() {
 // do not pass the final size, every pixel copied, and only that is filtered linearly to the
 // final size. So every stroke keeps its width to within the filter's soft edge, where nearest
 // pixels alone would drop or double strokes at a size that is no whole multiple.
-void Window::showPicture(const SDL_Rect& picture) {
+void Window::showPicture(const PictureScale& scale) {
   SDL_Renderer* renderer = renderer_.get();
-  SDL_Texture* source = prescaled(std::max(1, picture.w / ScreenImage::kWidth),
-                                  std::max(1, picture.h / ScreenImage::kHeight));
+  SDL_Texture* source = prescaled(scale.across, scale.down);
   if (source != nullptr) {
     SDL_SetRenderTarget(renderer, source);
     SDL_RenderCopy(renderer, texture_.get(), nullptr, nullptr);
@@ -290,6 +268,7 @@ void Window::showPicture(const SDL_Rect& picture) {
   }
   SDL_SetRenderDrawColor(renderer, border_.red, border_.green, border_.blue, 255);
   SDL_RenderClear(renderer);
+  const SDL_Rect picture{scale.x, scale.y, scale.width, scale.height};
   SDL_RenderCopy(renderer, source, nullptr, &picture);
 }
 
