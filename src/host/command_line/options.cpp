@@ -252,7 +252,8 @@ std::string usageText() {
          "In the window, Alt+Enter toggles fullscreen and PrtSc saves a PNG of the screen.\n"
          "\n"
          "Exit status: 0 normal end, the error number after a run-time error, 130 after a\n"
-         "break, 2 for a bad option or key script, 255 when a device cannot be started.\n";
+         "break, 2 for a bad option, a missing directory or a bad key script, 255 when a\n"
+         "device cannot be started.\n";
 }
 
 }  // namespace keldrav
