@@ -16,7 +16,7 @@ fail() {
 
 DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >/dev/null
 usr=$scratch/root/usr
-id=org.keldrav.Keldrav
+id=org.keldrav.keldrav
 sizes=(16 32 48 64 128 256)
 files=(bin/keldrav share/man/man1/keldrav.1.gz share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml share/bash-completion/completions/keldrav)
