@@ -17,10 +17,10 @@ using fuzz::require;
 
 bool sameOptions(const Options& a, const Options& b) {
   return a.video == b.video && a.keysFile == b.keysFile && a.snapshotsDir == b.snapshotsDir &&
-         a.port == b.port && a.recordFile == b.recordFile && a.audio == b.audio &&
-         a.rate == b.rate && a.driveDir == b.driveDir && a.stdoutConsole == b.stdoutConsole &&
-         a.scale == b.scale && a.fullscreen == b.fullscreen && a.help == b.help &&
-         a.version == b.version;
+         a.screenshotsDir == b.screenshotsDir && a.port == b.port && a.recordFile == b.recordFile &&
+         a.audio == b.audio && a.volume == b.volume && a.rate == b.rate &&
+         a.driveDir == b.driveDir && a.stdoutConsole == b.stdoutConsole && a.scale == b.scale &&
+         a.fullscreen == b.fullscreen && a.help == b.help && a.version == b.version;
 }
 
 }  // namespace
@@ -57,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(sameOptions(*first, *second), "the same words give the same options twice");
   if (first->rate)
     require(*first->rate > 0, "a rate paces at some bytes a second");
+  require(first->volume <= 100, "the volume is a percentage");
   return 0;
 }

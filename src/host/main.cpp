@@ -29,6 +29,8 @@ int fail(const StartError& error) {
 }
 
 int runHost(const Options& options) {
+  if (auto problem = checkOptionPaths(options))
+    return fail(*problem);
   std::unique_ptr<KeyScriptFile> script;
   if (options.keysFile) {
     auto opened = KeyScriptFile::open(*options.keysFile);

@@ -79,7 +79,7 @@ TEST(KeyScriptInputTest, EndlessBinaryOrUnreadableScriptsAreRefusedAtStart) {
   };
   const std::vector<Case> cases = {
       {"/dev/zero", "line 1: NUL byte"},
-      {dir, "Is a directory"},
+      {dir, "is a directory"},
       {dir + "/random.bin", "key script line"},
       {dir + "/long.txt", "line 1: token longer than 256 bytes '\\x01\\x01"},
       {dir + "/missing", "cannot read the key script"},
