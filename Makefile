@@ -1,23 +1,49 @@
-# make run: install what is missing, build, start keldrav in its window.
-# make test: install what is missing, build, run every test.
+# make run: install what is missing, build keldrav, start it in its window.
+# make test: install what is missing, build everything, run every test.
+# make install (PREFIX, DESTDIR), make deb: keldrav installed, or as a Debian package.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: packages build run test bench clean fuzz test-sanitized test-i386 test-arm64
+# CMake's own lines go to a log, shown only when configuring fails; the build writes only its
+# warnings and errors.
+QUIET_FLAGS = -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
+configure = mkdir -p $(BUILD) && cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(QUIET_FLAGS) $(1) \
+  >$(BUILD)/configure.log 2>&1 || { cat $(BUILD)/configure.log; exit 1; }
+build = cmake --build $(BUILD) -j $(JOBS) $(1) -- --no-print-directory
+
+.PHONY: packages build run test install deb bench clean fuzz test-sanitized test-i386 test-arm64
 
 packages:
-	tools/install_packages.sh
+	@tools/install_packages.sh run test
+
+run:
+	@tools/install_packages.sh run
+	@$(call configure)
+	@echo "building keldrav in $(BUILD)/"
+	@$(call build,--target keldrav)
+	$(BUILD)/keldrav $(ARGS)
 
 build: packages
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
-	$(BUILD)/keldrav $(ARGS)
+	@$(call configure,-DKELDRAV_TESTS=ON -DKELDRAV_BENCHMARKS=ON)
+	@echo "building keldrav, its tests and benchmarks in $(BUILD)/"
+	@$(call build)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install:
+	@tools/install_packages.sh run
+	@$(call configure)
+	@$(call build,--target keldrav keldrav_icons)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb:
+	@tools/install_packages.sh run deb
+	@$(call configure)
+	@$(call build,--target keldrav keldrav_icons)
+	cd $(BUILD) && cpack -G DEB
 
 # make fuzz: the libFuzzer targets, FUZZ_SECONDS each (clang, in build-fuzz).
 FUZZ_SECONDS ?= 20
@@ -26,20 +52,23 @@ fuzz: packages
 
 # make test-sanitized: every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitized: packages
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELDRAV_SANITIZE=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELDRAV_SANITIZE=ON -DKELDRAV_TESTS=ON
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # make test-i386, make test-arm64: keldrav and every test built for another processor in
 # build-i386 or build-arm64 (toolchains in cmake/), and run: natively for i386, under qemu-user
 # for arm64. The benchmarks are left out: their figures belong to the machine that runs them.
+test-i386: BUILD = build-i386
+test-arm64: BUILD = build-arm64
 test-i386 test-arm64: test-%: packages
-	tools/install_packages.sh $*
-	cmake -S . -B build-$* --toolchain cmake/$*.cmake -DKELDRAV_BENCHMARKS=OFF $(CMAKE_FLAGS)
-	cmake --build build-$* -j $(JOBS)
-	readelf -h build-$*/keldrav | grep -E 'Class|Machine'
-	ctest --test-dir build-$* --output-on-failure -j $(JOBS)
-	@grep -h -A1 ': Skipped$$' build-$*/Testing/Temporary/LastTest.log || true
+	@tools/install_packages.sh $*
+	@$(call configure,--toolchain cmake/$*.cmake -DKELDRAV_TESTS=ON -DKELDRAV_BENCHMARKS=OFF)
+	@echo "building keldrav and its tests for $* in $(BUILD)/"
+	@$(call build)
+	@readelf -h $(BUILD)/keldrav | grep -E 'Class|Machine'
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@grep -h -A1 ': Skipped$$' $(BUILD)/Testing/Temporary/LastTest.log || true
 
 bench: build
 	$(BUILD)/keldrav_bench
