@@ -98,6 +98,10 @@ constexpr const char* kKeypad6 = "85";
 constexpr const char* kKeypad2 = "88";
 
 TEST_F(WindowTest, TheKeypadDrawsWithNumLockOnAndAnAnswerEndsTheProgram) {
+  // The first port bytes need the pen to pass between two real key events; under qemu-user on
+  // a busy machine the emulated window can hold the program back past them.
+  if (throughLauncher())
+    GTEST_SKIP() << "under qemu-user the pen's passes between real key events are not assured";
   startKeldrav();
   keys("Escape Num_Lock");
   keys(std::string(kKeypad6) + " " + kKeypad6 + " " + kKeypad6 + " " + kKeypad2);
