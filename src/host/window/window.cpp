@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/picture/png_file.h"
 #include "host/picture/screen_image.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
@@ -117,13 +118,6 @@ SDL_Rect pictureRect(int outputWidth, int outputHeight) {
   const int width = static_cast<int>(kPictureUnitsWide * unit);
   const int height = static_cast<int>(kPictureUnitsHigh * unit);
   return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
-}
-
-bool hasBlinkingText(const VideoState& state) {
-  if (state.mode != ScreenMode::Text)
-    return false;
-  return std::any_of(state.cells.begin(), state.cells.end(),
-                     [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
 }
 
 // The file for PrtSc: keldrav-N.png in the current directory, N the first number not taken.
