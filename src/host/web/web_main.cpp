@@ -1,0 +1,93 @@
+// keldrav in a web page: the program with the page's screen, keyboard, sound and drive C:, or
+// with a key script (?keys=) as a headless run, its snapshots and status put on the page.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/program_flow.h"
+#include "host/drive/dos_drive.h"
+#include "host/machine/host_machine.h"
+#include "host/picture/snapshot_text.h"
+#include "host/script/key_script.h"
+#include "host/script/script_keyboard.h"
+#include "host/web/web_audio.h"
+#include "host/web/web_drive.h"
+#include "host/web/web_keyboard.h"
+#include "host/web/web_keys.h"
+#include "host/web/web_page.h"
+#include "pc/video_memory.h"
+
+namespace keldrav {
+namespace {
+
+// Where the page keeps drive C: (page.js mounts it).
+constexpr const char* kDriveDirectory = "/drive";
+
+WebKeyboard* pageKeyboard = nullptr;
+
+int runPage() {
+  const std::optional<std::string> scriptText = page::keyScript();
+  std::vector<ScriptEvent> script;
+  if (scriptText) {
+    auto parsed = parseKeyScript(*scriptText);
+    if (!parsed) {
+      page::scriptProblem(parsed.error().line);
+      return parsed.error().status;
+    }
+    script = std::move(*parsed);
+  }
+
+  DosDrive dosDrive(kDriveDirectory);
+  WebDrive drive(dosDrive, page::drivePersists());
+  HostMachine host(true, page::stdoutIsScreen());
+  host.useFiles(drive);
+  // A key script runs as a headless run does: no sound, each bell a line on the console.
+  WebAudio audio;
+  if (!scriptText)
+    host.usePort(&audio);
+  installMachine(host);
+  resetVideoState();
+
+  ScriptKeyboard scriptKeyboard(
+      std::move(script),
+      [](const std::string& name) { page::addSnapshot(name, textSnapshot(copyVideoState())); },
+      [] { std::fputs("bell\n", stderr); });
+  TurnTakingKeys scriptKeys(scriptKeyboard);
+  WebKeyboard keyboard;
+  if (scriptText) {
+    host.useKeys(scriptKeys);
+  } else {
+    pageKeyboard = &keyboard;
+    host.useKeys(keyboard);
+  }
+  const int status = programMain();
+  pageKeyboard = nullptr;
+  std::fflush(stdout);
+  return status;
+}
+
+}  // namespace
+}  // namespace keldrav
+
+extern "C" {
+
+// A key event of the page; 1 when it became a key of the program, so the page keeps it from
+// the browser.
+EMSCRIPTEN_KEEPALIVE int keldrav_key(const char* code, const char* key, int modifiers) {
+  if (keldrav::pageKeyboard == nullptr)
+    return 0;
+  const auto press = keldrav::pageKeyPress(code, key, modifiers);
+  if (!press)
+    return 0;
+  keldrav::pageKeyboard->press(*press);
+  return 1;
+}
+}
+
+int main() {
+  const int status = keldrav::runPage();
+  keldrav::page::ended(status);
+  return status;
+}
