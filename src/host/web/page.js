@@ -280,6 +280,7 @@ var webPage = (function () {
 
   return {
     keyScript: () => keyScriptBytes,
+    running: () => started,
     stdoutIsScreen: () => !stdoutOnPage,
     drivePersists: () => persists,
     addSnapshot: (name, text) => appendPre({ class: 'snapshot', 'data-name': name }, text),

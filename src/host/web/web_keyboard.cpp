@@ -24,7 +24,10 @@ KeyState WebKeyboard::checkKey(bool quiet) {
     quietEmptyChecks_ = 0;
     page::yieldIfDue();
   }
-  return keys_.empty() ? KeyState::Empty : KeyState::Waiting;
+  if (!keys_.empty())
+    return KeyState::Waiting;
+  caughtUp_ = true;
+  return KeyState::Empty;
 }
 
 KeyPress WebKeyboard::takeKey() {
@@ -44,6 +47,7 @@ void WebKeyboard::bell() {
 }
 
 void WebKeyboard::press(KeyPress key) {
+  caughtUp_ = false;
   if (keys_.size() < kBufferSize) {
     keys_.push_back(key);
     return;

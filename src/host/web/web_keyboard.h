@@ -24,10 +24,14 @@ class WebKeyboard : public KeySource {
 
   // A key of the page's keyboard, between the program's steps.
   void press(KeyPress key);
+  // Whether a key check has found the buffer empty since the last key was pressed: the
+  // program has taken every key so far, and the next one arrives on its own.
+  bool caughtUp() const { return caughtUp_; }
 
  private:
   std::deque<KeyPress> keys_;
   int quietEmptyChecks_ = 0;
+  bool caughtUp_ = false;
 };
 
 // A key source (the key script) whose checks give the browser its turn now and then, so that

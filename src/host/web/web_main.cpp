@@ -84,6 +84,11 @@ EMSCRIPTEN_KEEPALIVE int keldrav_key(const char* code, const char* key, int modi
   keldrav::pageKeyboard->press(*press);
   return 1;
 }
+
+// For automation: 1 once the program has taken every key typed so far and looked again.
+EMSCRIPTEN_KEEPALIVE int keldrav_keys_taken() {
+  return keldrav::pageKeyboard != nullptr && keldrav::pageKeyboard->caughtUp() ? 1 : 0;
+}
 }
 
 int main() {
