@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: packages build run test bench clean fuzz test-sanitized
+.PHONY: packages build run test bench clean fuzz test-sanitized web-packages web test-web
 
 packages:
 	tools/install_packages.sh
@@ -30,8 +30,23 @@ test-sanitized: packages
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# make web: the page in $(WEB_BUILD)/site (index.html, keldrav.js, keldrav.wasm), built by
+# Debian's emscripten from the same program libraries. make test-web: the page in headless
+# Chromium against the native headless runs of the same key scripts.
+WEB_BUILD ?= build-web
+export NODE_PATH ?= /usr/share/nodejs
+web-packages:
+	tools/install_packages.sh web
+
+web: web-packages
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(WEB_CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+test-web: web build
+	tools/test_web.py $(WEB_BUILD)/site $(BUILD)/keldrav tests/web
+
 bench: build
 	$(BUILD)/keldrav_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)
