@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "pc/code_page_437.h"
 #include "storage/dos_name.h"
 
 namespace keldrav {
@@ -14,10 +15,6 @@ namespace {
 using fuzz::require;
 
 constexpr std::size_t kLongestPath = 129;
-
-char upperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
 
 std::string upperCased(std::string_view text) {
   std::string out;

@@ -4,113 +4,114 @@
 #include <array>
 #include <string>
 
-#include "host/machine/pc_keyboard.h"
 #include "pc/code_page_437.h"
+#include "pc/pc_keys.h"
 
 namespace keldrav {
 
 namespace {
 
+// KeyboardEvent.code to the PC key at that place.
 struct PageKey {
   std::string_view code;
-  std::uint16_t pcKey;
+  KeyPlace place;
 };
 
 constexpr std::array kPageKeys{
-    PageKey{"Escape", 0x01},
-    PageKey{"Digit1", 0x02},
-    PageKey{"Digit2", 0x03},
-    PageKey{"Digit3", 0x04},
-    PageKey{"Digit4", 0x05},
-    PageKey{"Digit5", 0x06},
-    PageKey{"Digit6", 0x07},
-    PageKey{"Digit7", 0x08},
-    PageKey{"Digit8", 0x09},
-    PageKey{"Digit9", 0x0A},
-    PageKey{"Digit0", 0x0B},
-    PageKey{"Minus", 0x0C},
-    PageKey{"Equal", 0x0D},
-    PageKey{"Backspace", 0x0E},
-    PageKey{"Tab", 0x0F},
-    PageKey{"KeyQ", 0x10},
-    PageKey{"KeyW", 0x11},
-    PageKey{"KeyE", 0x12},
-    PageKey{"KeyR", 0x13},
-    PageKey{"KeyT", 0x14},
-    PageKey{"KeyY", 0x15},
-    PageKey{"KeyU", 0x16},
-    PageKey{"KeyI", 0x17},
-    PageKey{"KeyO", 0x18},
-    PageKey{"KeyP", 0x19},
-    PageKey{"BracketLeft", 0x1A},
-    PageKey{"BracketRight", 0x1B},
-    PageKey{"Enter", 0x1C},
-    PageKey{"KeyA", 0x1E},
-    PageKey{"KeyS", 0x1F},
-    PageKey{"KeyD", 0x20},
-    PageKey{"KeyF", 0x21},
-    PageKey{"KeyG", 0x22},
-    PageKey{"KeyH", 0x23},
-    PageKey{"KeyJ", 0x24},
-    PageKey{"KeyK", 0x25},
-    PageKey{"KeyL", 0x26},
-    PageKey{"Semicolon", 0x27},
-    PageKey{"Quote", 0x28},
-    PageKey{"Backquote", 0x29},
-    PageKey{"Backslash", 0x2B},
-    PageKey{"KeyZ", 0x2C},
-    PageKey{"KeyX", 0x2D},
-    PageKey{"KeyC", 0x2E},
-    PageKey{"KeyV", 0x2F},
-    PageKey{"KeyB", 0x30},
-    PageKey{"KeyN", 0x31},
-    PageKey{"KeyM", 0x32},
-    PageKey{"Comma", 0x33},
-    PageKey{"Period", 0x34},
-    PageKey{"Slash", 0x35},
-    PageKey{"NumpadMultiply", 0x37},
-    PageKey{"Space", 0x39},
-    PageKey{"F1", 0x3B},
-    PageKey{"F2", 0x3C},
-    PageKey{"F3", 0x3D},
-    PageKey{"F4", 0x3E},
-    PageKey{"F5", 0x3F},
-    PageKey{"F6", 0x40},
-    PageKey{"F7", 0x41},
-    PageKey{"F8", 0x42},
-    PageKey{"F9", 0x43},
-    PageKey{"F10", 0x44},
-    PageKey{"ScrollLock", 0x46},
-    PageKey{"Numpad7", 0x47},
-    PageKey{"Numpad8", 0x48},
-    PageKey{"Numpad9", 0x49},
-    PageKey{"NumpadSubtract", 0x4A},
-    PageKey{"Numpad4", 0x4B},
-    PageKey{"Numpad5", 0x4C},
-    PageKey{"Numpad6", 0x4D},
-    PageKey{"NumpadAdd", 0x4E},
-    PageKey{"Numpad1", 0x4F},
-    PageKey{"Numpad2", 0x50},
-    PageKey{"Numpad3", 0x51},
-    PageKey{"Numpad0", 0x52},
-    PageKey{"NumpadDecimal", 0x53},
-    PageKey{"IntlBackslash", 0x56},
-    PageKey{"F11", 0x57},
-    PageKey{"F12", 0x58},
-    PageKey{"NumpadEnter", 0xE01C},
-    PageKey{"NumpadDivide", 0xE035},
-    PageKey{"PrintScreen", 0xE037},
-    PageKey{"Pause", 0xE046},
-    PageKey{"Home", 0xE047},
-    PageKey{"ArrowUp", 0xE048},
-    PageKey{"PageUp", 0xE049},
-    PageKey{"ArrowLeft", 0xE04B},
-    PageKey{"ArrowRight", 0xE04D},
-    PageKey{"End", 0xE04F},
-    PageKey{"ArrowDown", 0xE050},
-    PageKey{"PageDown", 0xE051},
-    PageKey{"Insert", 0xE052},
-    PageKey{"Delete", 0xE053},
+    PageKey{"Escape", scan::Esc},
+    PageKey{"Digit1", scan::Digit1},
+    PageKey{"Digit2", scan::Digit2},
+    PageKey{"Digit3", scan::Digit3},
+    PageKey{"Digit4", scan::Digit4},
+    PageKey{"Digit5", scan::Digit5},
+    PageKey{"Digit6", scan::Digit6},
+    PageKey{"Digit7", scan::Digit7},
+    PageKey{"Digit8", scan::Digit8},
+    PageKey{"Digit9", scan::Digit9},
+    PageKey{"Digit0", scan::Digit0},
+    PageKey{"Minus", scan::Minus},
+    PageKey{"Equal", scan::Equals},
+    PageKey{"Backspace", scan::Backspace},
+    PageKey{"Tab", scan::Tab},
+    PageKey{"KeyQ", scan::Q},
+    PageKey{"KeyW", scan::W},
+    PageKey{"KeyE", scan::E},
+    PageKey{"KeyR", scan::R},
+    PageKey{"KeyT", scan::T},
+    PageKey{"KeyY", scan::Y},
+    PageKey{"KeyU", scan::U},
+    PageKey{"KeyI", scan::I},
+    PageKey{"KeyO", scan::O},
+    PageKey{"KeyP", scan::P},
+    PageKey{"BracketLeft", scan::LeftBracket},
+    PageKey{"BracketRight", scan::RightBracket},
+    PageKey{"Enter", scan::Enter},
+    PageKey{"KeyA", scan::A},
+    PageKey{"KeyS", scan::S},
+    PageKey{"KeyD", scan::D},
+    PageKey{"KeyF", scan::F},
+    PageKey{"KeyG", scan::G},
+    PageKey{"KeyH", scan::H},
+    PageKey{"KeyJ", scan::J},
+    PageKey{"KeyK", scan::K},
+    PageKey{"KeyL", scan::L},
+    PageKey{"Semicolon", scan::Semicolon},
+    PageKey{"Quote", scan::Apostrophe},
+    PageKey{"Backquote", scan::Grave},
+    PageKey{"Backslash", scan::Backslash},
+    PageKey{"KeyZ", scan::Z},
+    PageKey{"KeyX", scan::X},
+    PageKey{"KeyC", scan::C},
+    PageKey{"KeyV", scan::V},
+    PageKey{"KeyB", scan::B},
+    PageKey{"KeyN", scan::N},
+    PageKey{"KeyM", scan::M},
+    PageKey{"Comma", scan::Comma},
+    PageKey{"Period", scan::Period},
+    PageKey{"Slash", scan::Slash},
+    PageKey{"NumpadMultiply", scan::KeypadStar},
+    PageKey{"Space", scan::Space},
+    PageKey{"F1", scan::F1},
+    PageKey{"F2", scan::F2},
+    PageKey{"F3", scan::F3},
+    PageKey{"F4", scan::F4},
+    PageKey{"F5", scan::F5},
+    PageKey{"F6", scan::F6},
+    PageKey{"F7", scan::F7},
+    PageKey{"F8", scan::F8},
+    PageKey{"F9", scan::F9},
+    PageKey{"F10", scan::F10},
+    PageKey{"ScrollLock", scan::ScrollLock},
+    PageKey{"Numpad7", scan::Home},
+    PageKey{"Numpad8", scan::Up},
+    PageKey{"Numpad9", scan::PgUp},
+    PageKey{"NumpadSubtract", scan::KeypadMinus},
+    PageKey{"Numpad4", scan::Left},
+    PageKey{"Numpad5", scan::Keypad5},
+    PageKey{"Numpad6", scan::Right},
+    PageKey{"NumpadAdd", scan::KeypadPlus},
+    PageKey{"Numpad1", scan::End},
+    PageKey{"Numpad2", scan::Down},
+    PageKey{"Numpad3", scan::PgDn},
+    PageKey{"Numpad0", scan::Ins},
+    PageKey{"NumpadDecimal", scan::Del},
+    PageKey{"IntlBackslash", scan::Key102},
+    PageKey{"F11", scan::F11Key},
+    PageKey{"F12", scan::F12Key},
+    PageKey{"NumpadEnter", place::KeypadEnter},
+    PageKey{"NumpadDivide", place::KeypadSlash},
+    PageKey{"PrintScreen", place::PrintScreen},
+    PageKey{"Pause", place::Pause},
+    PageKey{"Home", place::Home},
+    PageKey{"ArrowUp", place::Up},
+    PageKey{"PageUp", place::PgUp},
+    PageKey{"ArrowLeft", place::Left},
+    PageKey{"ArrowRight", place::Right},
+    PageKey{"End", place::End},
+    PageKey{"ArrowDown", place::Down},
+    PageKey{"PageDown", place::PgDn},
+    PageKey{"Insert", place::Ins},
+    PageKey{"Delete", place::Del},
 };
 
 // The one character a key event's key names, if it names a character rather than a key
@@ -123,29 +124,29 @@ std::optional<char32_t> characterOf(std::string_view key) {
 }
 
 // With Ctrl and Alt a letter is the one the user's layout puts on the key.
-std::uint16_t layoutPosition(std::uint16_t pcKey, std::optional<char32_t> character) {
+KeyPlace layoutPosition(KeyPlace place, std::optional<char32_t> character) {
   if (!character)
-    return pcKey;
+    return place;
   char32_t letter = *character;
   if (letter >= U'a' && letter <= U'z')
     letter -= U'a' - U'A';
   if (letter < U'A' || letter > U'Z')
-    return pcKey;
-  return pcKeyOfCode(std::string("Key") + static_cast<char>(letter));
+    return place;
+  return placeOfCode(std::string("Key") + static_cast<char>(letter));
 }
 
 }  // namespace
 
-std::uint16_t pcKeyOfCode(std::string_view code) {
+KeyPlace placeOfCode(std::string_view code) {
   for (const PageKey& page : kPageKeys) {
     if (page.code == code)
-      return page.pcKey;
+      return page.place;
   }
   return 0;
 }
 
 std::optional<KeyPress> pageKeyPress(std::string_view code, std::string_view key, int modifiers) {
-  const std::uint16_t pcKey = pcKeyOfCode(code);
+  const KeyPlace place = placeOfCode(code);
   const std::optional<char32_t> character = characterOf(key);
   const bool ctrl = (modifiers & kPageCtrl) != 0;
   const bool alt = (modifiers & kPageAlt) != 0;
@@ -154,21 +155,22 @@ std::optional<KeyPress> pageKeyPress(std::string_view code, std::string_view key
   const bool layoutText = altGraph || (!ctrl && !alt);
   if (key == "Dead" && layoutText)
     return std::nullopt;
-  if ((pcKey == 0 || isTextKey(pcKey)) && layoutText && character) {
+  if ((place == 0 || typesText(place)) && layoutText && character) {
     const auto pcCharacter = codeOfUnicode(*character);
     if (!pcCharacter)
       return std::nullopt;
-    return KeyPress{*pcCharacter, static_cast<std::uint8_t>(pcKey & 0xFF)};
+    return KeyPress{*pcCharacter, scanCodeAt(place)};
   }
-  KeyModifiers pcModifiers{.shift = (modifiers & kPageShift) != 0,
-                           .ctrl = ctrl && !altGraph,
-                           .alt = alt && !altGraph,
-                           .numLock = (modifiers & kPageNumLock) != 0};
+  Modifiers held;
+  held.shift = (modifiers & kPageShift) != 0;
+  held.ctrl = ctrl && !altGraph;
+  held.alt = alt && !altGraph;
+  held.numLock = (modifiers & kPageNumLock) != 0;
   // A keypad key names its digit when Num Lock (with Shift, not) makes it one, and its cursor
   // key otherwise: the real state of Num Lock, whether or not the browser reports it.
-  if (isKeypadKey(pcKey) && key != "Unidentified")
-    pcModifiers.numLock = character.has_value() != pcModifiers.shift;
-  return biosKeyPress(layoutPosition(pcKey, character), pcModifiers);
+  if (numLockSwitches(place) && key != "Unidentified")
+    held.numLock = character.has_value() != held.shift;
+  return keyPressAt(layoutPosition(place, character), held);
 }
 
 }  // namespace keldrav

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pc/machine.h"
+#include "pc/pc_keys.h"
 
 namespace keldrav {
 
@@ -19,8 +20,8 @@ enum PageModifier : int {
   kPageNumLock = 16,  // as getModifierState reports it, where the browser does
 };
 
-// The PC key (pc_keyboard.h) at the place of a KeyboardEvent.code; 0 for none.
-std::uint16_t pcKeyOfCode(std::string_view code);
+// The PC key's place at a KeyboardEvent.code; 0 for none.
+KeyPlace placeOfCode(std::string_view code);
 
 // What the PC keyboard service gives for a key event: code and key as the event has them,
 // modifiers a set of PageModifier bits. Nothing for a key that gives no key, such as a
