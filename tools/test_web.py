@@ -142,15 +142,15 @@ class Browser:
     def open(self, url):
         self.call('Page.navigate', {'url': url}, session=True)
 
-    def wait_for(self, expression, what):
-        deadline = time.monotonic() + RUN_TIMEOUT_S
+    def wait_for(self, expression, what, timeout=RUN_TIMEOUT_S):
+        deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             value = self.evaluate(expression)
             if value:
                 return value
             time.sleep(0.05)
         raise RuntimeError('no %s in %d s; the page said: %s'
-                           % (what, RUN_TIMEOUT_S, ' | '.join(self.console[-5:])))
+                           % (what, timeout, ' | '.join(self.console[-5:])))
 
 
 # What the page shows of a key script's run.
