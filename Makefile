@@ -43,7 +43,7 @@ web: web-packages
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 test-web: web build
-	tools/test_web.py $(WEB_BUILD)/site $(BUILD)/keldrav tests/web
+	tools/test_web.py $(WEB_BUILD) $(BUILD) tests/web
 
 bench: build
 	$(BUILD)/keldrav_bench

@@ -3,7 +3,10 @@
 the page (the site served from 127.0.0.1, opened in headless Chromium with ?keys=), and checks
 that the page's snapshots, exit status and standard output equal the native run's.
 
-Usage: tools/test_web.py SITE_DIR KELDRAV_BINARY SCRIPTS_DIR
+Before them, the number text form: the native build's number_text_check and the web build's,
+run by node, must print the same lines.
+
+Usage: tools/test_web.py WEB_BUILD_DIR NATIVE_BUILD_DIR SCRIPTS_DIR
 """
 
 import dataclasses
@@ -277,10 +280,33 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+def number_text_problems(web_build, native_build):
+    native = subprocess.run([os.path.join(native_build, 'number_text_check')],
+                            capture_output=True, timeout=RUN_TIMEOUT_S)
+    web = subprocess.run(['node', os.path.join(web_build, 'number_text_check.js')],
+                         capture_output=True, timeout=RUN_TIMEOUT_S)
+    if native.returncode != 0 or web.returncode != 0 or not native.stdout:
+        return ['the checks ended with %d natively, %d in the web build: %s'
+                % (native.returncode, web.returncode, web.stderr.decode(errors='replace')[-300:])]
+    native_lines = native.stdout.decode().splitlines()
+    web_lines = web.stdout.decode().splitlines()
+    return ['natively %r, in the web build %r' % (a, b)
+            for a, b in zip(native_lines, web_lines) if a != b] + (
+        ['%d lines natively, %d in the web build' % (len(native_lines), len(web_lines))]
+        if len(native_lines) != len(web_lines) else [])
+
+
 def main():
-    site, keldrav, scripts = sys.argv[1:4]
-    keldrav = os.path.abspath(keldrav)
+    web_build, native_build, scripts = sys.argv[1:4]
+    site = os.path.join(web_build, 'site')
+    keldrav = os.path.abspath(os.path.join(native_build, 'keldrav'))
     passed = failed = 0
+    problems = number_text_problems(web_build, native_build)
+    print('%s  the number text form, native and web builds' % ('FAILED' if problems else 'ok    '))
+    for problem in problems:
+        print('        %s' % problem)
+    failed += 1 if problems else 0
+    passed += 0 if problems else 1
     with tempfile.TemporaryDirectory(prefix='keldrav-web-') as work:
         root = os.path.join(work, 'site')
         shutil.copytree(site, root)
