@@ -128,7 +128,7 @@ var webPage = (function () {
       requestAnimationFrame(frame);
       const blinkVisible = Math.floor(performance.now() / 267) % 2 === 0;
       const size = screen.clientWidth + 'x' + screen.clientHeight + '@' + devicePixelRatio;
-      const rgba = _keldrav_frame(blinkVisible ? 1 : 0, 0);
+      const rgba = _keldrav_frame(blinkVisible ? 1 : 0);
       if (rgba) {
         pictureData.data.set(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4));
         pictureContext.putImageData(pictureData, 0, 0);

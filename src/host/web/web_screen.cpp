@@ -21,11 +21,10 @@ keldrav::Rgb border;
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* keldrav_frame(int blinkVisible, int again) {
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* keldrav_frame(int blinkVisible) {
   using namespace keldrav;
   const bool blink = blinkVisible != 0;
-  if (again == 0 && shownOnce && videoChanges() == shownChanges &&
-      !(shownBlinks && blink != shownBlink)) {
+  if (shownOnce && videoChanges() == shownChanges && !(shownBlinks && blink != shownBlink)) {
     return nullptr;
   }
   const VideoState state = copyVideoState();
