@@ -142,61 +142,105 @@ var webPage = (function () {
     requestAnimationFrame(frame);
   }
 
-  // --- Sound: the port bytes through an audio worklet at 44100 samples a second, started by
-  // the first key press (browsers let a page sound only after one), and the bell.
-  const workletSource = `
-    class PortSound extends AudioWorkletProcessor {
+  // --- Sound: the port bytes at 44100 samples a second, started by the first key press
+  // (browsers let a page sound only after one), and the bell. The samples play through an
+  // audio worklet; where the page may not have one (a plain http address other than this
+  // machine's), through a script processor on the page's own thread.
+  const queueSource = `
+    class SampleQueue {
       constructor() {
-        super();
         this.chunks = [];
         this.at = 0;
         this.played = 0;
         this.volume = 0.5;
-        this.port.onmessage = (event) => {
-          if (typeof event.data === 'number') this.volume = event.data;
-          else this.chunks.push(event.data);
-        };
       }
-      process(inputs, outputs) {
-        const out = outputs[0][0];
-        const before = this.played;
+      push(chunk) {
+        this.chunks.push(chunk);
+      }
+      // The queued samples into out, scaled around 128 by the volume; silence once none is left.
+      fill(out) {
         for (let i = 0; i < out.length; ++i) {
-          if (this.chunks.length === 0) { out[i] = 0; continue; }
+          if (this.chunks.length === 0) {
+            out[i] = 0;
+            continue;
+          }
           const chunk = this.chunks[0];
           out[i] = (chunk[this.at] - 128) / 128 * this.volume;
           ++this.played;
-          if (++this.at === chunk.length) { this.chunks.shift(); this.at = 0; }
+          if (++this.at === chunk.length) {
+            this.chunks.shift();
+            this.at = 0;
+          }
         }
-        if (this.played !== before) this.port.postMessage(this.played);
+      }
+    }`;
+  const workletSource = queueSource + `
+    class PortSound extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.queue = new SampleQueue();
+        this.port.onmessage = (event) => {
+          if (typeof event.data === 'number') this.queue.volume = event.data;
+          else this.queue.push(event.data);
+        };
+      }
+      process(inputs, outputs) {
+        const before = this.queue.played;
+        this.queue.fill(outputs[0][0]);
+        if (this.queue.played !== before) this.port.postMessage(this.queue.played);
         return true;
       }
     }
     registerProcessor('keldrav-port', PortSound);`;
-  let sound = null;  // { context, node, posted, played, bellUntil }
+  // { context, player: { post, setVolume, played } once it plays, bellUntil }
+  let sound = null;
 
+  function workletPlayer(context) {
+    const url = URL.createObjectURL(new Blob([workletSource], { type: 'text/javascript' }));
+    return context.audioWorklet.addModule(url).then(() => {
+      const node = new AudioWorkletNode(context, 'keldrav-port', { outputChannelCount: [1] });
+      let played = 0;
+      node.port.onmessage = (event) => { played = event.data; };
+      node.connect(context.destination);
+      return {
+        post: (samples) => node.port.postMessage(samples),
+        setVolume: (level) => node.port.postMessage(level),
+        played: () => played,
+      };
+    });
+  }
+  function scriptProcessorPlayer(context) {
+    const SampleQueue = new Function(queueSource + '; return SampleQueue;')();
+    const queue = new SampleQueue();
+    const node = context.createScriptProcessor(1024, 0, 1);
+    node.onaudioprocess = (event) => queue.fill(event.outputBuffer.getChannelData(0));
+    node.connect(context.destination);
+    return Promise.resolve({
+      post: (samples) => queue.push(samples),
+      setVolume: (level) => { queue.volume = level; },
+      played: () => queue.played,
+    });
+  }
   function startSound() {
     if (sound || keysUrl !== null) return;
     try {
       const context = new AudioContext({ sampleRate: rate });
-      sound = { context, node: null, posted: 0, played: 0, bellUntil: 0 };
-      const url = URL.createObjectURL(new Blob([workletSource], { type: 'text/javascript' }));
-      context.audioWorklet.addModule(url).then(() => {
-        const node = new AudioWorkletNode(context, 'keldrav-port', { outputChannelCount: [1] });
-        node.port.onmessage = (event) => { sound.played = event.data; };
-        node.port.postMessage(volume / 100);
-        node.connect(context.destination);
-        sound.node = node;
-      }, (error) => notice('No sound: ' + error));
+      sound = { context, player: null, posted: 0, bellUntil: 0 };
+      (context.audioWorklet ? workletPlayer(context) : scriptProcessorPlayer(context)).then(
+        (player) => {
+          player.setVolume(volume / 100);
+          sound.player = player;
+        }, (error) => notice('No sound: ' + error));
     } catch (error) {
       notice('No sound: ' + error);
     }
   }
   function soundRunning() {
-    return sound && sound.node && sound.context.state === 'running';
+    return sound && sound.player && sound.context.state === 'running';
   }
   function setVolume(percent) {
     volume = percent;
-    if (sound && sound.node) sound.node.port.postMessage(volume / 100);
+    if (sound && sound.player) sound.player.setVolume(volume / 100);
   }
 
   // The PC speaker's beep: a square wave of about 896 Hz for a fifth of a second; a bell while
@@ -306,10 +350,10 @@ var webPage = (function () {
     }),
     queueSamples: (samples) => {
       if (!soundRunning()) return;
-      sound.node.port.postMessage(samples.slice());
+      sound.player.post(samples.slice());
       sound.posted += samples.length;
     },
-    queuedSamples: () => (soundRunning() ? sound.posted - sound.played : 0),
+    queuedSamples: () => (soundRunning() ? sound.posted - sound.player.played() : 0),
     persistDrive: async () => {
       await syncDrive(false);
       listDrive();
