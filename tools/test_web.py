@@ -14,6 +14,7 @@ import functools
 import json
 import http.server
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -50,19 +51,54 @@ CASES = [
 ]
 
 # The page's own keyboard: key events as the browser sends them (code, key), typed into the
-# page one at a time (each taken before the next), against the same keys in a native key script (a pen key that arrives on
-# its own leaves a sample behind, hence the waits); the signal saved on the page's drive C:
-# must be the native one, byte for byte.
-TYPED_KEYS = [('Space', ' ')] + [('Numpad8', '8')] * 3 + [('Numpad6', '6')] * 2 + [
-    ('Numpad9', '9'), ('Numpad3', '3'), ('Numpad2', '2'), ('Escape', 'Escape'),
-    ('Escape', 'Escape'), ('KeyG', 'g'), ('Enter', 'Enter')] + [
-    ('Key' + letter.upper(), letter) if letter != '.' else ('Period', '.')
-    for letter in 'typed.txt'] + [('Enter', 'Enter'), ('Escape', 'Escape'), ('Escape', 'Escape'),
-                                  ('KeyS', 's'), ('Enter', 'Enter')]
-TYPED_SCRIPT = ('Esc wait 1 Kp8 wait 1 Kp8 wait 1 Kp8 wait 1 Kp6 wait 1 Kp6 wait 1 Kp9 wait 1 '
-                'Kp3 wait 1 Kp2 wait 1 Esc wait 1 Esc wait 1 '
-                '"g" Enter "typed.txt" Enter wait 1 Esc wait 1 Esc wait 1 "s" Enter')
-TYPED_FILE = 'TYPED.TXT'
+# page one at a time (each taken before the next), against the same keys in a native key
+# script (a pen key that arrives on its own leaves a sample behind, hence the waits); the file
+# saved on the page's drive C: and offered for download must be the native one, byte for byte.
+def typed(text):
+    names = {'.': 'Period', ' ': 'Space'}
+    return [(names.get(character) or 'Key' + character.upper(), character) for character in text]
+
+
+ENTER = [('Enter', 'Enter')]
+ESC = [('Escape', 'Escape')]
+
+
+@dataclasses.dataclass
+class KeyboardCase:
+    name: str
+    keys: list  # (code, key) of each key event
+    script: str  # the same keys as a native key script
+    saved: str  # the file the keys save
+    upload: str = None  # a file of tests/web put on drive C: first
+
+
+KEYBOARD_CASES = [
+    KeyboardCase(
+        'keys typed on the page, and the saved file to download',
+        [('Space', ' ')] + [('Numpad8', '8')] * 3 + [('Numpad6', '6')] * 2 +
+        [('Numpad9', '9'), ('Numpad3', '3'), ('Numpad2', '2')] + ESC + ESC + typed('g') + ENTER +
+        typed('typed.txt') + ENTER + ESC + ESC + typed('s') + ENTER,
+        'Esc wait 1 Kp8 wait 1 Kp8 wait 1 Kp8 wait 1 Kp6 wait 1 Kp6 wait 1 Kp9 wait 1 Kp3 wait 1 '
+        'Kp2 wait 1 Esc wait 1 Esc wait 1 "g" Enter "typed.txt" Enter wait 1 Esc wait 1 Esc wait 1 '
+        '"s" Enter',
+        'TYPED.TXT'),
+    KeyboardCase(
+        'a file put on the page\'s drive C:, loaded, played and saved again',
+        [('Space', ' ')] + ESC + ESC + typed('c') + ENTER + typed('WAVE.TXT') + ENTER + ESC +
+        typed('g') + ENTER + typed('copy.txt') + ENTER + ESC + ESC + typed('s') + ENTER,
+        'Esc wait 1 Esc wait 1 Esc wait 1 "c" Enter "WAVE.TXT" Enter wait 1 Esc wait 1 '
+        '"g" Enter "copy.txt" Enter wait 1 Esc wait 1 Esc wait 1 "s" Enter',
+        'COPY.TXT', upload='wave.txt'),
+]
+
+# The bytes of a file of the page's drive C:, read through its download link.
+DOWNLOADED = """(async () => {
+  const link = document.querySelector('#files a[download="%s"]');
+  if (!link) return null;
+  const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+  return String.fromCharCode(...bytes);
+})()"""
+
 
 @dataclasses.dataclass
 class Run:
@@ -108,7 +144,12 @@ class Browser:
         os.close(self._replies)
 
     def _message(self):
+        deadline = time.monotonic() + RUN_TIMEOUT_S
         while b'\0' not in self._buffer:
+            ready, _, _ = select.select([self._replies], [], [],
+                                        max(0, deadline - time.monotonic()))
+            if not ready:
+                raise RuntimeError('the browser did not answer in %d s' % RUN_TIMEOUT_S)
             chunk = os.read(self._replies, 1 << 16)
             if not chunk:
                 raise RuntimeError('the browser closed its pipe')
@@ -225,22 +266,31 @@ def differences(native, page):
     return found
 
 
-TYPED_CASE = 'keys typed on the page, and the saved file to download'
-
-
-def typed_keys_problems(keldrav, address, work):
+def keyboard_problems(keldrav, address, work, scripts, case):
     drive = tempfile.mkdtemp(dir=work)
-    script = os.path.join(drive, 'typed.keys')
+    if case.upload:
+        shutil.copy(os.path.join(scripts, case.upload), drive)
+    script = os.path.join(work, 'typed.keys')
     with open(script, 'w', encoding='utf-8') as file:
-        file.write(TYPED_SCRIPT)
+        file.write(case.script)
     native = run_native(keldrav, script, work, drive, Case('', [], []))
-    with open(os.path.join(drive, TYPED_FILE), encoding='latin-1', newline='') as file:
+    with open(os.path.join(drive, case.saved), encoding='latin-1', newline='') as file:
         native_file = file.read()
     browser = Browser(tempfile.mkdtemp(dir=work))
     try:
         browser.open(address + '/index.html')
         browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
-        for code, key in TYPED_KEYS:
+        if case.upload:
+            upload = browser.call('Runtime.evaluate',
+                                  {'expression': "document.getElementById('upload')"},
+                                  session=True)['result']['objectId']
+            browser.call('DOM.setFileInputFiles',
+                         {'files': [os.path.join(scripts, case.upload)], 'objectId': upload},
+                         session=True)
+            browser.wait_for(
+                "document.querySelector('#files a[download=\"%s\"]') !== null" % case.upload,
+                'the file on drive C:')
+        for code, key in case.keys:
             event = {'type': 'keyDown', 'code': code, 'key': key}
             if len(key) == 1:
                 event['text'] = key
@@ -253,18 +303,14 @@ def typed_keys_problems(keldrav, address, work):
         status = browser.wait_for(
             "!document.getElementById('ended').hidden && "
             "document.getElementById('ended-status').textContent", 'end')
-        page_file = browser.evaluate(
-            "(async () => { const link = document.querySelector('#files a[download=\"%s\"]');"
-            " if (!link) return null;"
-            " const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());"
-            " return String.fromCharCode(...bytes); })()" % TYPED_FILE)
+        page_file = browser.evaluate(DOWNLOADED % case.saved)
     finally:
         browser.close()
     problems = []
     if native.status != '0' or status != '0':
         problems.append('status %s natively, %s in the page, not 0' % (native.status, status))
     if page_file != native_file:
-        problems.append('%s in the page %r, natively %r' % (TYPED_FILE, page_file, native_file))
+        problems.append('%s in the page %r, natively %r' % (case.saved, page_file, native_file))
     return problems
 
 
@@ -298,6 +344,7 @@ def number_text_problems(web_build, native_build):
 
 def main():
     web_build, native_build, scripts = sys.argv[1:4]
+    scripts = os.path.abspath(scripts)
     site = os.path.join(web_build, 'site')
     keldrav = os.path.abspath(os.path.join(native_build, 'keldrav'))
     passed = failed = 0
@@ -338,18 +385,19 @@ def main():
                 else:
                     passed += 1
                     print('ok      %s' % case.name)
-            try:
-                problems = typed_keys_problems(keldrav, address, work)
-            except (RuntimeError, subprocess.TimeoutExpired) as error:
-                problems = [str(error)]
-            if problems:
-                failed += 1
-                print('FAILED  %s' % TYPED_CASE)
-                for problem in problems:
-                    print('        %s' % problem)
-            else:
-                passed += 1
-                print('ok      %s' % TYPED_CASE)
+            for case in KEYBOARD_CASES:
+                try:
+                    problems = keyboard_problems(keldrav, address, work, scripts, case)
+                except (RuntimeError, subprocess.TimeoutExpired) as error:
+                    problems = [str(error)]
+                if problems:
+                    failed += 1
+                    print('FAILED  %s' % case.name)
+                    for problem in problems:
+                        print('        %s' % problem)
+                else:
+                    passed += 1
+                    print('ok      %s' % case.name)
         finally:
             server.shutdown()
     print('%d passed, %d failed' % (passed, failed))
