@@ -2,13 +2,18 @@
 // with a key script (?keys=) as a headless run, its snapshots and status put on the page.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "app/program_flow.h"
 #include "host/drive/dos_drive.h"
 #include "host/machine/host_machine.h"
+#include "host/machine/run_stop.h"
+#include "host/machine/start_result.h"
 #include "host/picture/snapshot_text.h"
 #include "host/script/key_script.h"
 #include "host/script/script_keyboard.h"
@@ -27,16 +32,36 @@ constexpr const char* kDriveDirectory = "/drive";
 
 WebKeyboard* pageKeyboard = nullptr;
 
+// A reading of the page's key script from its start, a buffer at a time as from a file.
+std::unique_ptr<KeyScriptParser> readScript(const std::string& text) {
+  return std::make_unique<KeyScriptParser>(
+      [&text, at = std::size_t{0}](std::span<char> buffer) mutable -> StartResult<std::size_t> {
+        const std::size_t count = std::min(buffer.size(), text.size() - at);
+        std::copy_n(text.data() + at, count, buffer.data());
+        at += count;
+        return count;
+      });
+}
+
+// The script checked whole before anything runs, as a script file is: its first problem.
+std::optional<StartError> scriptProblem(const std::string& text) {
+  const auto reading = readScript(text);
+  for (;;) {
+    auto event = reading->next();
+    if (!event)
+      return event.error();
+    if (!*event)
+      return std::nullopt;
+  }
+}
+
 int runPage() {
   const std::optional<std::string> scriptText = page::keyScript();
-  std::vector<ScriptEvent> script;
   if (scriptText) {
-    auto parsed = parseKeyScript(*scriptText);
-    if (!parsed) {
-      page::scriptProblem(parsed.error().line);
-      return parsed.error().status;
+    if (auto problem = scriptProblem(*scriptText)) {
+      page::scriptProblem(problem->line);
+      return problem->status;
     }
-    script = std::move(*parsed);
   }
 
   DosDrive dosDrive(kDriveDirectory);
@@ -51,7 +76,16 @@ int runPage() {
   resetVideoState();
 
   ScriptKeyboard scriptKeyboard(
-      std::move(script),
+      [&scriptText]() -> ScriptKeyboard::Events {
+        if (!scriptText)
+          return [] { return std::optional<ScriptEvent>(); };
+        return [reading = std::shared_ptr<KeyScriptParser>(readScript(*scriptText))] {
+          auto event = reading->next();
+          if (!event)
+            throw RunStop{event.error()};
+          return std::move(*event);
+        };
+      },
       [](const std::string& name) { page::addSnapshot(name, textSnapshot(copyVideoState())); },
       [] { std::fputs("bell\n", stderr); });
   TurnTakingKeys scriptKeys(scriptKeyboard);
@@ -62,9 +96,15 @@ int runPage() {
     pageKeyboard = &keyboard;
     host.useKeys(keyboard);
   }
-  const int status = programMain();
+  int status = 0;
+  try {
+    status = programMain();
+  } catch (const RunStop& stop) {
+    page::scriptProblem(stop.error.line);
+    status = stop.error.status;
+  }
   pageKeyboard = nullptr;
-  std::fflush(stdout);
+  host.finishStdout();
   return status;
 }
 
