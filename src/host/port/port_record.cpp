@@ -135,25 +135,30 @@ PortRecord::~PortRecord() {
 }
 
 void PortRecord::write(std::uint8_t value) {
-  if (stopped_) {
-    return;
-  }
-  if (data_ == dataLimit_) {
-    reachLimit();
-    return;
-  }
-  buffer_[buffered_++] = value;
-  ++data_;
-  if (buffered_ == buffer_.size()) {
-    flush();
-  } else if (--untilClock_ == 0) {
-    checkClock();
-  }
+  write(std::span(&value, 1));
 }
 
 void PortRecord::write(std::span<const std::uint8_t> values) {
-  for (std::uint8_t value : values)
-    PortRecord::write(value);
+  // Whole stretches at a time: as much as fits the buffer and the size limit.
+  while (!values.empty() && !stopped_) {
+    if (data_ == dataLimit_) {
+      reachLimit();
+      return;
+    }
+    const std::size_t room =
+        std::min<std::uint64_t>({values.size(), buffer_.size() - buffered_, dataLimit_ - data_});
+    std::memcpy(buffer_.data() + buffered_, values.data(), room);
+    buffered_ += room;
+    data_ += room;
+    values = values.subspan(room);
+    if (buffered_ == buffer_.size()) {
+      flush();
+    } else if (room >= untilClock_) {
+      checkClock();
+    } else {
+      untilClock_ -= room;
+    }
+  }
 }
 
 void PortRecord::checkClock() {
