@@ -22,8 +22,12 @@ HostMachine::HostMachine(bool stdinConsole, bool stdoutConsole)
 
 KeyState HostMachine::checkKey() {
   const std::uint64_t videoChangesNow = videoChanges();
-  const bool quiet =
-      videoChangesNow == videoChangesAtLastCheck_ && portBytes_ == portBytesAtLastCheck_;
+  const bool portQuiet = portBytes_ == portBytesAtLastCheck_;
+  if (portQuiet && !portIdle_ && port_ != nullptr) {
+    port_->idle();
+    portIdle_ = true;
+  }
+  const bool quiet = videoChangesNow == videoChangesAtLastCheck_ && portQuiet;
   videoChangesAtLastCheck_ = videoChangesNow;
   portBytesAtLastCheck_ = portBytes_;
   return keys_->checkKey(quiet);
@@ -56,6 +60,7 @@ void HostMachine::writeStdout(std::uint8_t character) {
 
 void HostMachine::writePortBytes(std::uint16_t /*port*/, std::span<const std::uint8_t> values) {
   portBytes_ += values.size();
+  portIdle_ = false;
   if (port_ != nullptr)
     port_->write(values);
 }

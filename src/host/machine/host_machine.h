@@ -44,6 +44,7 @@ class HostMachine : public Machine {
   PortSink* port_ = nullptr;
   std::uint64_t portBytes_ = 0;
   std::uint64_t portBytesAtLastCheck_ = 0;
+  bool portIdle_ = true;  // told to the port since its last write
   std::uint64_t videoChangesAtLastCheck_ = 0;
 };
 

@@ -20,6 +20,13 @@ class PortPacer {
   // Waits until the next byte of the current run is due: byte k of a run goes out no earlier
   // than k/rate seconds after the run's first byte.
   void pace();
+  // The byte just paced has gone out to every sink.
+  void written();
+
+  // Each stretch of bytes handed over at once (a pass of the player) asks the clock for the
+  // writing thread's priority, held until the writing stops.
+  void beginStretch();
+  void stop();
 
  private:
   PortClock::TimePoint dueTime() const;
@@ -30,6 +37,7 @@ class PortPacer {
   PortClock::TimePoint runStart_{};
   PortClock::TimePoint lastWrite_{};
   std::uint64_t index_ = 0;  // k of the byte being paced, within the run
+  bool raised_ = false;
 };
 
 }  // namespace keldrav
