@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "drawn_signal.h"
 #include "editor/pen.h"
 #include "host/port/port_clock.h"
 #include "host/port/port_record.h"
@@ -58,14 +59,6 @@ class BenchMachine : public Machine {
 };
 
 constexpr long kPasses = 20000;
-
-SampleBuffer drawnSignal() {
-  SampleBuffer buffer;
-  for (int index = 0; index < SampleBuffer::kSize; ++index) {
-    buffer[index] = static_cast<float>(20 + index % 160);
-  }
-  return buffer;
-}
 
 // Seconds taken by the player for kPasses passes, and by two bare loops writing the same bytes
 // into the same sink: one write per byte, as a port is written, and one write per pass, as the

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "drawn_signal.h"
 #include "signal/sample_buffer.h"
 #include "storage/byte_stream.h"
 #include "storage/signal_file.h"
@@ -27,14 +28,6 @@ class MemoryFile : public ByteSink, public ByteSource {
   std::string bytes_;
   std::size_t at_ = 0;
 };
-
-SampleBuffer drawnSignal() {
-  SampleBuffer buffer;
-  for (int index = 0; index < SampleBuffer::kSize; ++index) {
-    buffer[index] = static_cast<float>(20 + index % 160);
-  }
-  return buffer;
-}
 
 constexpr int kSamples = SampleBuffer::kLastPlayed - SampleBuffer::kFirstPlayed + 1;
 

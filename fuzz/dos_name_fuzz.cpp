@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "pc/code_page_437.h"
 #include "storage/dos_name.h"
 
 namespace keldrav {
@@ -14,10 +15,6 @@ namespace {
 using fuzz::require;
 
 constexpr std::size_t kLongestPath = 129;
-
-char upperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
 
 std::string upperCased(std::string_view text) {
   std::string out;
@@ -73,10 +70,13 @@ void checkComponent(std::string_view component, bool last) {
 
 void checkName(std::string_view name, const Drives& drives) {
   const ResolvedName resolved = resolve(name, drives);
-  require(resolved.error == ErrorNumber::None || resolved.error == 52 || resolved.error == 64 ||
-              resolved.error == 68,
+  require(resolved.error == ErrorNumber::None ||
+              resolved.error == ErrorNumber::BadFileNameOrNumber ||
+              resolved.error == ErrorNumber::BadFileName ||
+              resolved.error == ErrorNumber::DeviceUnavailable,
           "the errors are 52, 64 and 68");
-  require((resolved.error == 52) == name.empty(), "error 52 is the empty name");
+  require((resolved.error == ErrorNumber::BadFileNameOrNumber) == name.empty(),
+          "error 52 is the empty name");
 
   const ResolvedName upper = resolve(upperCased(name), drives);
   require(upper.error == resolved.error && upper.path == resolved.path,

@@ -10,6 +10,7 @@
 #include "pc/file_services.h"
 #include "pc/font.h"
 #include "pc/machine.h"
+#include "pc/pc_keys.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
@@ -29,7 +30,7 @@ class FakeMachine : public Machine {
     for (char c : text)
       pressCharacter(static_cast<std::uint8_t>(c));
   }
-  void pressExtended(std::uint8_t scan) { keys.push_back({0, scan}); }
+  void pressExtended(std::uint8_t scan) { keys.push_back({charCode::None, scan}); }
 
   KeyState checkKey() override {
     ++keyChecks;

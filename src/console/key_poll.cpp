@@ -6,6 +6,7 @@
 
 #include "base/program_end.h"
 #include "pc/machine.h"
+#include "pc/pc_keys.h"
 
 namespace keldrav {
 
@@ -18,21 +19,20 @@ struct ScanRange {
 
 // The extended keys the reader knows; every other extended key is taken and dropped.
 constexpr std::array kKnownScanCodes{
-    ScanRange{0x03, 0x03},  // Ctrl-2
-    ScanRange{0x0F, 0x0F},  // Shift-Tab
-    ScanRange{0x10, 0x19},  // Alt with Q to P
-    ScanRange{0x1E, 0x26},  // Alt with A to L
-    ScanRange{0x2C, 0x32},  // Alt with Z to M
-    ScanRange{0x3B, 0x44},  // F1 to F10
-    ScanRange{0x47, 0x49},  // Home, Up, PgUp
-    ScanRange{0x4B, 0x4B},  // Left
-    ScanRange{0x4D, 0x4D},  // Right
-    ScanRange{0x4F, 0x53},  // End, Down, PgDn, Ins, Del
-    ScanRange{0x54, 0x71},  // F1 to F10 with Shift, Ctrl or Alt
-    ScanRange{0x72, 0x77},  // Ctrl-PrtSc, Ctrl-Left, Ctrl-Right, Ctrl-End, Ctrl-PgDn, Ctrl-Home
-    ScanRange{0x78, 0x83},  // Alt with 1 to 9, 0, minus, equals
-    ScanRange{0x84, 0x84},  // Ctrl-PgUp
-    ScanRange{0x85, 0x8C},  // F11, F12, alone and with Shift, Ctrl or Alt
+    ScanRange{scan::Digit2, scan::Digit2},  // Ctrl-2
+    ScanRange{scan::Tab, scan::Tab},        // Shift-Tab
+    ScanRange{scan::Q, scan::P},            // Alt with Q to P
+    ScanRange{scan::A, scan::L},            // Alt with A to L
+    ScanRange{scan::Z, scan::M},            // Alt with Z to M
+    ScanRange{scan::F1, scan::F10}, ScanRange{scan::Home, scan::PgUp},
+    ScanRange{scan::Left, scan::Left}, ScanRange{scan::Right, scan::Right},
+    ScanRange{scan::End, scan::Del},         // End, Down, PgDn, Ins, Del
+    ScanRange{scan::ShiftF1, scan::AltF10},  // F1 to F10 with Shift, Ctrl or Alt
+    // Ctrl-PrtSc, Ctrl-Left, Ctrl-Right, Ctrl-End, Ctrl-PgDn, Ctrl-Home
+    ScanRange{scan::CtrlPrtSc, scan::CtrlHome},
+    ScanRange{scan::AltDigit1, scan::AltEquals},  // Alt with 1 to 9, 0, minus, equals
+    ScanRange{scan::CtrlPgUp, scan::CtrlPgUp},
+    ScanRange{scan::F11, scan::AltF12},  // F11, F12, alone and with Shift, Ctrl or Alt
 };
 
 bool isKnownScanCode(std::uint8_t scan) {
@@ -59,13 +59,14 @@ Key readKey() {
   // The enhanced keyboard's own cursor and editing keys carry 0xE0 or 0xF0 with their scan
   // code; with scan code 0 these are the characters of those codes typed on the keypad.
   const bool enhancedExtended =
-      (press.character == 0xE0 || press.character == 0xF0) && press.scan != 0;
-  if (press.character != 0 && !enhancedExtended) {
+      (press.character == charCode::Enhanced || press.character == charCode::EnhancedAlternative) &&
+      press.scan != scan::None;
+  if (press.character != charCode::None && !enhancedExtended) {
     if (press.character == kDiscardedCharacter)
       return {};
     return {Key::Kind::Character, press.character};
   }
-  if (press.scan == 0)
+  if (press.scan == scan::None)
     return {Key::Kind::Break};
   if (!isKnownScanCode(press.scan))
     return {};
@@ -87,7 +88,7 @@ std::string pollKey() {
       case Key::Kind::Character:
         return std::string(1, static_cast<char>(key.code));
       case Key::Kind::Extended:
-        return std::string{'\0', static_cast<char>(key.code)};
+        return std::string{static_cast<char>(charCode::None), static_cast<char>(key.code)};
       case Key::Kind::Break:
         continue;  // Ctrl-Break means nothing to the poll: look at the next key
       case Key::Kind::EndOfInput:

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/pc_keys.h"
+
 namespace keldrav {
 
 // What one take from the keyboard gives after the discard rules.
@@ -20,5 +22,8 @@ Key readKey();
 // Never waits, never touches the screen. At the end of redirected input or of the key
 // script the program ends as on the exit answer.
 std::string pollKey();
+
+// The key text of Esc, the key that ends the pen and the player.
+inline const std::string kEscKeyText(1, static_cast<char>(charCode::Esc));
 
 }  // namespace keldrav

@@ -9,6 +9,7 @@
 #include "console/key_poll.h"
 #include "console/screen.h"
 #include "pc/machine.h"
+#include "pc/pc_keys.h"
 #include "pc/system_output.h"
 #include "pc/video_memory.h"
 
@@ -18,48 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxLineLength = 255;
 constexpr int kBreakStatus = 130;
-
-// Character codes of the keys that act on the line.
-enum Control : std::uint8_t {
-  kCtrlB = 2,
-  kCtrlC = 3,
-  kCtrlE = 5,
-  kCtrlF = 6,
-  kCtrlG = 7,
-  kBackspace = 8,
-  kTab = 9,
-  kCtrlJ = 10,
-  kCtrlK = 11,
-  kCtrlL = 12,
-  kEnter = 13,
-  kCtrlN = 14,
-  kCtrlR = 18,
-  kCtrlT = 20,
-  kCtrlU = 21,
-  kEsc = 27,
-  kCtrlBackslash = 28,
-  kCtrlBracket = 29,
-  kCtrlCaret = 30,
-  kCtrlUnderscore = 31,
-};
-
-// Scan codes of the extended keys that act on the line; the other known ones ring the bell
-// or, for the function keys, do nothing.
-enum Scan : std::uint8_t {
-  kF1 = 0x3B,
-  kF10 = 0x44,
-  kF11 = 0x85,
-  kF12 = 0x86,
-  kHome = 0x47,
-  kLeft = 0x4B,
-  kRight = 0x4D,
-  kEnd = 0x4F,
-  kIns = 0x52,
-  kDel = 0x53,
-  kCtrlLeft = 0x73,
-  kCtrlRight = 0x74,
-  kCtrlEnd = 0x75,
-};
 
 bool isWordCharacter(char character) {
   return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
@@ -82,12 +41,10 @@ class AnswerLine {
   std::string edit() {
     for (;;) {
       const Key key = nextKey();
-      if (key.kind == Key::Kind::Break)
-        breakOff();
-      if (key.kind == Key::Kind::Character && key.code == kEnter)
+      const Edit edit = editOf(key);
+      if (edit == Edit::Accept)
         return text_;
-      perform(key.kind == Key::Kind::Extended ? editOfScan(key.code) : editOfCharacter(key.code),
-              key.code);
+      perform(edit, key.code);
     }
   }
 
@@ -123,6 +80,7 @@ class AnswerLine {
 
   // What a key does to the line. Many keys share an edit: a Ctrl letter and a cursor key.
   enum class Edit {
+    Accept,
     Type,
     Backspace,
     Delete,
@@ -142,68 +100,78 @@ class AnswerLine {
     Break,
   };
 
+  // nextKey gives characters, extended keys and Ctrl-Break only.
+  static Edit editOf(const Key& key) {
+    if (key.kind == Key::Kind::Break)
+      return Edit::Break;
+    return key.kind == Key::Kind::Extended ? editOfScan(key.code) : editOfCharacter(key.code);
+  }
+
   static Edit editOfCharacter(std::uint8_t code) {
+    using charCode::ctrl;
     switch (code) {
-      case kCtrlC:
+      case charCode::Enter:
+        return Edit::Accept;
+      case ctrl('C'):
         return Edit::Break;
-      case kBackspace:
+      case charCode::Backspace:
         return Edit::Backspace;
-      case kEsc:
-      case kCtrlU:
+      case charCode::Esc:
+      case ctrl('U'):
         return Edit::EraseLine;
-      case kCtrlE:
+      case ctrl('E'):
         return Edit::EraseToEnd;
-      case kCtrlBracket:
+      case ctrl(']'):
         return Edit::Left;
-      case kCtrlBackslash:
+      case ctrl('\\'):
         return Edit::Right;
-      case kCtrlK:
+      case ctrl('K'):
         return Edit::Home;
-      case kCtrlN:
+      case ctrl('N'):
         return Edit::End;
-      case kCtrlF:
+      case ctrl('F'):
         return Edit::WordRight;
-      case kCtrlB:
+      case ctrl('B'):
         return Edit::WordLeft;
-      case kTab:
+      case charCode::Tab:
         return Edit::Tab;
-      case kCtrlR:
+      case ctrl('R'):
         return Edit::SwitchInsert;
-      case kCtrlJ:
+      case ctrl('J'):
         return Edit::InsertOff;
-      case kCtrlT:
+      case ctrl('T'):
         return Edit::Nothing;  // no function key carries a text here: no label line to show
-      case kCtrlG:
-      case kCtrlL:
-      case kCtrlCaret:
-      case kCtrlUnderscore:
+      case ctrl('G'):
+      case ctrl('L'):
+      case ctrl('^'):
+      case ctrl('_'):
         return Edit::Bell;
       default:
         return Edit::Type;
     }
   }
 
-  static Edit editOfScan(std::uint8_t scan) {
-    if ((scan >= kF1 && scan <= kF10) || scan == kF11 || scan == kF12)
+  static Edit editOfScan(std::uint8_t code) {
+    if ((code >= scan::F1 && code <= scan::F10) || code == scan::F11 || code == scan::F12)
       return Edit::Nothing;
-    switch (scan) {
-      case kHome:
+    switch (code) {
+      case scan::Home:
         return Edit::Home;
-      case kEnd:
+      case scan::End:
         return Edit::End;
-      case kLeft:
+      case scan::Left:
         return Edit::Left;
-      case kRight:
+      case scan::Right:
         return Edit::Right;
-      case kIns:
+      case scan::Ins:
         return Edit::SwitchInsert;
-      case kDel:
+      case scan::Del:
         return Edit::Delete;
-      case kCtrlLeft:
+      case scan::CtrlLeft:
         return Edit::WordLeft;
-      case kCtrlRight:
+      case scan::CtrlRight:
         return Edit::WordRight;
-      case kCtrlEnd:
+      case scan::CtrlEnd:
         return Edit::EraseToEnd;
       default:
         return Edit::Bell;  // the other keys the reader knows: Up, Down, Alt keys and the like

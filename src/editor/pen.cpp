@@ -12,7 +12,6 @@ namespace keldrav {
 namespace {
 
 constexpr int kTraceColour = 2;
-const std::string kEsc(1, '\x1B');
 
 // Stores the pen's row at its column. An index outside the buffer is skipped, so the pen can
 // wander off both ends without touching anything else.
@@ -45,7 +44,7 @@ void runPen(SampleBuffer& buffer) {
     } else if (key == "3") {
       pen.x = pen.x + 1;
       pen.y = pen.y + 1;
-    } else if (key == kEsc) {
+    } else if (key == kEscKeyText) {
       return;
     } else {
       storeSample(buffer, pen);

@@ -22,4 +22,10 @@ std::string utf8OfCode(std::uint8_t code);
 // Decodes UTF-8 text into Unicode characters; nothing when the text is not valid UTF-8.
 std::optional<std::vector<char32_t>> decodeUtf8(std::string_view text);
 
+// The capital of a small letter a to z, every other code as it is: the case folding of file
+// and device names.
+constexpr char upperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
 }  // namespace keldrav

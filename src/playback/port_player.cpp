@@ -63,7 +63,7 @@ void playSignal(SampleBuffer& buffer) {
     port.writePortBytes(kPrinterDataPort, std::span(pass.bytes.data(), pass.fitting));
     if (pass.fitting < kPassLength)
       raiseError(ErrorNumber::Overflow, Step::PortByte);
-  } while (pollKey() != "\x1B");
+  } while (pollKey() != kEscKeyText);
 }
 
 }  // namespace keldrav

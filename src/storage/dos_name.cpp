@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "pc/code_page_437.h"
 #include "pc/file_services.h"
 #include "pc/machine.h"
 
@@ -20,10 +21,6 @@ constexpr std::size_t kExtensionLength = 3;
 // Names of the runtime's own device channels; none of them can be opened here.
 constexpr std::array<std::string_view, 9> kDeviceChannels{"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                                           "LPT1", "LPT2", "LPT3", "PIPE"};
-
-constexpr char upperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
 
 constexpr bool isSeparator(char c) {
   return c == '\\' || c == '/';

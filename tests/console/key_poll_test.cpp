@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "fake_machine.h"
+#include "pc/pc_keys.h"
 #include "program_ending.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
@@ -35,24 +37,41 @@ TEST_P(PollKeyTest, GivesTheKeyTextOrNothing) {
   EXPECT_EQ(pollKey(), "");
 }
 
+// The key texts: one character, or code 0 and the scan code.
+std::string text(std::uint8_t code) {
+  return std::string(1, static_cast<char>(code));
+}
+std::string extendedText(std::uint8_t scanCode) {
+  return std::string{'\0', static_cast<char>(scanCode)};
+}
+
+using charCode::Enhanced;
+using charCode::None;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PollKeyTest,
-    ::testing::Values(PollCase{"KeypadDigitWithNumLock", {'6', 0x4D}, "6"},
-                      PollCase{"KeypadRightWithoutNumLock", {0, 0x4D}, "\0\x4D"s},
-                      PollCase{"KeypadFiveWithoutNumLockIsDiscarded", {0, 0x4C}, ""},
-                      PollCase{"F1", {0, 0x3B}, "\0\x3B"s}, PollCase{"AltA", {0, 0x1E}, "\0\x1E"s},
-                      PollCase{"Esc", {27, 0x01}, "\x1B"}, PollCase{"CtrlC", {3, 0x2E}, "\x03"},
-                      PollCase{"CtrlTwo", {0, 0x03}, "\0\x03"s},
-                      PollCase{"AltF12", {0, 0x8C}, "\0\x8C"s},
-                      PollCase{"UnknownCtrlCombinationIsDiscarded", {0, 0x8D}, ""},
-                      PollCase{"AltEscIsDiscarded", {0, 0x01}, ""},
-                      PollCase{"EnhancedRightCountsAsExtended", {0xE0, 0x4D}, "\0\x4D"s},
-                      PollCase{"EnhancedHomeWithF0", {0xF0, 0x47}, "\0\x47"s},
-                      PollCase{"EnhancedUnknownIsDiscarded", {0xE0, 0x1C}, ""},
-                      PollCase{"AlphaTypedOnTheKeypadStaysACharacter", {0xE0, 0}, "\xE0"},
-                      PollCase{"Character253IsDiscarded", {253, 0}, ""},
-                      PollCase{"NTilde", {164, 0x27}, "\xA4"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    ::testing::Values(
+        PollCase{"KeypadDigitWithNumLock", {'6', scan::Right}, "6"},
+        PollCase{"KeypadRightWithoutNumLock", {None, scan::Right}, extendedText(scan::Right)},
+        PollCase{"KeypadFiveWithoutNumLockIsDiscarded", {None, scan::Keypad5}, ""},
+        PollCase{"F1", {None, scan::F1}, extendedText(scan::F1)},
+        PollCase{"AltA", {None, scan::A}, extendedText(scan::A)},
+        PollCase{"Esc", {charCode::Esc, scan::Esc}, text(charCode::Esc)},
+        PollCase{"CtrlC", {charCode::ctrl('C'), scan::C}, text(charCode::ctrl('C'))},
+        PollCase{"CtrlTwo", {None, scan::Digit2}, extendedText(scan::Digit2)},
+        PollCase{"AltF12", {None, scan::AltF12}, extendedText(scan::AltF12)},
+        PollCase{"UnknownCtrlCombinationIsDiscarded", {None, scan::CtrlUp}, ""},
+        PollCase{"AltEscIsDiscarded", {None, scan::Esc}, ""},
+        PollCase{
+            "EnhancedRightCountsAsExtended", {Enhanced, scan::Right}, extendedText(scan::Right)},
+        PollCase{"EnhancedHomeWithF0",
+                 {charCode::EnhancedAlternative, scan::Home},
+                 extendedText(scan::Home)},
+        PollCase{"EnhancedUnknownIsDiscarded", {Enhanced, scan::Enter}, ""},
+        PollCase{"AlphaTypedOnTheKeypadStaysACharacter", {Enhanced, scan::None}, text(Enhanced)},
+        PollCase{"Character253IsDiscarded", {253, scan::None}, ""},
+        PollCase{"NTilde", {164, scan::Semicolon}, "\xA4"}),
+    CaseName{});
 
 class KeyPollTest : public ::testing::Test {
  protected:
@@ -67,23 +86,23 @@ TEST_F(KeyPollTest, NothingWaitingGivesEmptyTextEveryTime) {
 
 TEST_F(KeyPollTest, CtrlBreakIsSkippedAndThePollGoesOn) {
   machine.keysEnd = KeyState::Empty;
-  machine.pressExtended(0);  // Ctrl-Break: both codes 0
+  machine.pressExtended(scan::None);  // Ctrl-Break: both codes 0
   machine.pressCharacter('a');
   EXPECT_EQ(pollKey(), "a");
-  machine.pressExtended(0);
+  machine.pressExtended(scan::None);
   EXPECT_EQ(pollKey(), "");
 }
 
 TEST_F(KeyPollTest, ReadKeyTellsTheKinds) {
   machine.keysEnd = KeyState::Empty;
-  machine.pressExtended(0);
-  machine.pressCharacter(0xE0, 0x53);
+  machine.pressExtended(scan::None);
+  machine.pressCharacter(charCode::Enhanced, scan::Del);
   machine.pressCharacter(253);
   machine.pressCharacter('x');
   EXPECT_EQ(readKey().kind, Key::Kind::Break);
   const Key del = readKey();
   EXPECT_EQ(del.kind, Key::Kind::Extended);
-  EXPECT_EQ(del.code, 0x53);
+  EXPECT_EQ(del.code, scan::Del);
   EXPECT_EQ(readKey().kind, Key::Kind::None);
   const Key x = readKey();
   EXPECT_EQ(x.kind, Key::Kind::Character);

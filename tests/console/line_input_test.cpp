@@ -9,7 +9,9 @@
 
 #include "console/screen.h"
 #include "fake_machine.h"
+#include "pc/pc_keys.h"
 #include "program_ending.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
@@ -28,28 +30,31 @@ Keys typed(std::string_view text) {
   return keys;
 }
 
-Keys ctrl(char letter) {
-  return {{static_cast<std::uint8_t>(letter & 0x1F), 0}};
+Keys character(std::uint8_t code) {
+  return {{code, scan::None}};
 }
-Keys extended(std::uint8_t scan) {
-  return {{0, scan}};
+Keys ctrl(char letter) {
+  return character(charCode::ctrl(letter));
+}
+Keys extended(std::uint8_t scanCode) {
+  return {{charCode::None, scanCode}};
 }
 
-const Keys kEnter = typed("\r");
-const Keys kEsc = typed("\x1B");
-const Keys kBackspace = typed("\b");
-const Keys kTab = typed("\t");
-const Keys kHome = extended(0x47);
-const Keys kEnd = extended(0x4F);
-const Keys kLeft = extended(0x4B);
-const Keys kRight = extended(0x4D);
-const Keys kUp = extended(0x48);
-const Keys kIns = extended(0x52);
-const Keys kDel = extended(0x53);
-const Keys kCtrlLeft = extended(0x73);
-const Keys kCtrlRight = extended(0x74);
-const Keys kCtrlEnd = extended(0x75);
-const Keys kCtrlBreak = extended(0);
+const Keys kEnter = character(charCode::Enter);
+const Keys kEsc = character(charCode::Esc);
+const Keys kBackspace = character(charCode::Backspace);
+const Keys kTab = character(charCode::Tab);
+const Keys kHome = extended(scan::Home);
+const Keys kEnd = extended(scan::End);
+const Keys kLeft = extended(scan::Left);
+const Keys kRight = extended(scan::Right);
+const Keys kUp = extended(scan::Up);
+const Keys kIns = extended(scan::Ins);
+const Keys kDel = extended(scan::Del);
+const Keys kCtrlLeft = extended(scan::CtrlLeft);
+const Keys kCtrlRight = extended(scan::CtrlRight);
+const Keys kCtrlEnd = extended(scan::CtrlEnd);
+const Keys kCtrlBreak = extended(scan::None);
 
 const std::string k255(255, 'a');
 
@@ -147,13 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TabOverwrites", typed("abcdefghij") + kHome + kTab + typed("X"), "        Xj", 0,
                  9},
         EditCase{"BellKeys",
-                 ctrl('G') + ctrl('L') + ctrl('^') + ctrl('_') + kUp + extended(0x50) +
-                     extended(0x49) + extended(0x51) + extended(0x1E) + extended(0x54) +
-                     extended(0x77) + extended(0x0F) + extended(0x78) + extended(0x03) + typed("a"),
+                 // Alt-A, Shift-F1, Shift-Tab and Ctrl-2 among them
+                 ctrl('G') + ctrl('L') + ctrl('^') + ctrl('_') + kUp + extended(scan::Down) +
+                     extended(scan::PgUp) + extended(scan::PgDn) + extended(scan::A) +
+                     extended(scan::ShiftF1) + extended(scan::CtrlHome) + extended(scan::Tab) +
+                     extended(scan::AltDigit1) + extended(scan::Digit2) + typed("a"),
                  "a", 14, 1},
         EditCase{"SilentKeys",
-                 extended(0x3B) + extended(0x44) + extended(0x85) + extended(0x86) + ctrl('T') +
-                     extended(0x4C) + typed("\xFD") + typed("a"),
+                 extended(scan::F1) + extended(scan::F10) + extended(scan::F11) +
+                     extended(scan::F12) + ctrl('T') + extended(scan::Keypad5) + typed("\xFD") +
+                     typed("a"),
                  "a", 0, 1},
         EditCase{"ControlCharactersAreTyped", typed("\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A"),
                  "\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A", 0, 11},
@@ -165,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"RightAtTheLimit", typed(k255) + kRight, k255, 1, 255},
         EditCase{"TabAtTheLimit", typed(k255.substr(0, 250)) + kTab, k255.substr(0, 250) + "     ",
                  1, 255}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    CaseName{});
 
 // A machine that notes the cursor mark at every key check, which is when the line waits.
 class MarkMachine : public FakeMachine {
@@ -295,7 +303,7 @@ TEST_P(LineBreakOffTest, WritesBreakAfterTheTextAndEndsWithStatus130) {
 INSTANTIATE_TEST_SUITE_P(Keys, LineBreakOffTest,
                          ::testing::Values(BreakCase{"CtrlC", ctrl('C')},
                                            BreakCase{"CtrlBreak", kCtrlBreak}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+                         CaseName{});
 
 TEST_F(LineInputTest, EndOfKeysEndsWithInputPastEndOfFile) {
   press(typed("ab"));

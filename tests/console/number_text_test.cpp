@@ -13,6 +13,7 @@
 
 #include "fake_machine.h"
 #include "program_ending.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
@@ -237,14 +238,6 @@ TEST(NumberTextRoundTrip, LongerValuesComeBackRoundedToSevenDigits) {
   EXPECT_EQ(parseNumber(formatNumber(0.012345678f)), 0.01234568f);
   EXPECT_EQ(parseNumber(formatNumber(1.0f / 3.0f)), 0.3333333f);
   EXPECT_EQ(parseNumber(formatNumber(std::numeric_limits<float>::max())), 3.402823e38f);
-}
-
-std::string repeated(std::string_view piece, int times) {
-  std::string text;
-  text.reserve(piece.size() * times);
-  for (int i = 0; i < times; ++i)
-    text += piece;
-  return text;
 }
 
 float parseFed(const std::string& text) {

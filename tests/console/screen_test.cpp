@@ -13,6 +13,7 @@
 
 #include "fake_machine.h"
 #include "program_ending.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(80, 'a'),
                   "bcdef "},
         PrintCase{"TwoTextsOnOneRow", false, 5, {"ab", "cd"}, false, 1, 9, "    abcd ", ""}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    CaseName{});
 
 // --- Scrolling ------------------------------------------------------------------------------
 
@@ -276,7 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{true, 15, 0, 0, 0, 0, 15, 0, true}, ColorCase{true, 2, 1, 0, 0, 0, 2, 0, false},
         ColorCase{true, 2, 0, 1, 0, 0, 2, 1, false}, ColorCase{true, 2, 0, {}, 0, 0, 2, 0, false},
         ColorCase{true, 24, {}, {}, 0, 0, 8, 1, true},  // low four bits; palette kept
-        ColorCase{true, 255, 255, 255, 0, 0, 15, 1, true}));
+        ColorCase{true, 255, 255, 255, 0, 0, 15, 1, true}),
+    [](const testing::TestParamInfo<ColorCase>& row) {
+      // The screen and the three numbers given, "None" for one left out.
+      std::string name = row.param.graphics ? "Graphics" : "Text";
+      for (const std::optional<int>& number : {row.param.a, row.param.b, row.param.c})
+        name += "_" + (number ? std::to_string(*number) : std::string("None"));
+      return name;
+    });
 
 TEST_F(ScreenTest, GraphicsColourChangeKeepsPixelValues) {
   setGraphicsMode();
@@ -340,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"DownToInfinity", 3, 190, 3, kInf, {}, 10, {{3, 190}, {3, 199}}, 3},
         LineCase{"NaNDrawsNothing", kNaN, 0, 10, 10, {}, 0, {}, 3},
         LineCase{"NaNEndDrawsNothing", 0, 0, 10, kNaN, {}, 0, {}, 3}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    CaseName{});
 
 // Lines between far-away points cross the screen in at most one pixel per step of the longer
 // axis, whatever precision is left for choosing them.
@@ -434,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"LineColourAbove255", true, [] { drawLine(0, 0, 9, 0, 256); }, Step::DrawLine},
         ErrorCase{"LineColourNegative", true, [] { drawLine(0, 0, 9, 0, -1); }, Step::DrawLine},
         ErrorCase{"BoxOnText", false, [] { drawBox(0, 0, 1, 1); }, Step::DrawBox}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+    CaseName{});
 
 TEST_F(ScreenTest, LimitsThatAreStillAccepted) {
   moveCursor(25, 80);

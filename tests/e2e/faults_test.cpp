@@ -2,15 +2,11 @@
 // changes between a save and a load, a save cut short by a signal, refused file names, and
 // devices that cannot start. Each ends with its report or line and loses no file.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
-#include <sys/poll.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,29 +16,23 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "e2e/keldrav_run.h"
+#include "text_helpers.h"
 
 namespace keldrav::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The same through a redirected standard input: the title's key, then Esc for the pen and
+// The keys to the menu through standard input: the title's key, then Esc for the pen and
 // Esc for the player.
 const std::string kToMenuTyped = "x\x1b\x1b";
-
-std::string repeated(const std::string& text, int times) {
-  std::string out;
-  for (int index = 0; index < times; ++index)
-    out += text;
-  return out;
-}
 
 // What a save of the untouched signal writes: 299 zeros.
 const std::string kSavedZeros = repeated(" 0 ,", 299);
@@ -54,188 +44,9 @@ std::string report(std::string_view text, std::string_view address) {
          " in module KELDRAV  at address 0F6B:" + std::string(address) + "\r\n";
 }
 
-std::string testName() {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "." + test->name();
-  std::replace(name.begin(), name.end(), '/', '_');
-  return name;
-}
-
-const fs::path kFaultsBase = fs::temp_directory_path() / "keldrav-e2e-faults";
-
-// A directory of the test's own.
-fs::path testDir(const std::string& kind) {
-  return kFaultsBase / testName() / kind;
-}
-
-// The test's directory made afresh, readable by every user.
-std::string freshDir(const std::string& kind) {
-  const fs::path dir = testDir(kind);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (fs::path level = dir; level != kFaultsBase.parent_path(); level = level.parent_path()) {
-    fs::permissions(level, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
-  }
-  return dir.string();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The names in a directory, sorted.
-std::vector<std::string> entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool isTemporary(const std::string& name) {
   return name.find(".keldrav-") != std::string::npos;
 }
-
-// How a started keldrav ended.
-struct Ending {
-  int status = -1;  // the exit status, or -1 when a signal ended it
-  int signal = 0;   // the signal that ended it, or 0
-};
-
-// keldrav started without waiting for it, as runKeldrav starts it (headless, no port, the
-// run's directory current, stdout.txt and stderr.txt there), so that a test can act while it
-// runs: type into its standard input, watch its drive, signal it.
-class Started {
- public:
-  struct Options {
-    std::string dir;                       // the run's directory, holding keys.txt when used
-    std::vector<std::string> arguments;    // more options
-    bool typed = false;                    // standard input is a pipe the test types into
-    bool unprivileged = false;             // as the user nobody when the test runs as root
-    std::vector<std::string> environment;  // NAME=value settings added for the run
-  };
-
-  explicit Started(const Options& options) {
-    std::string binary = KELDRAV_BINARY;
-    if (options.unprivileged) {
-      // A copy nobody can run whatever the permissions of the build directory.
-      binary = options.dir + "/keldrav";
-      fs::copy_file(KELDRAV_BINARY, binary, fs::copy_options::overwrite_existing);
-      fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-    }
-    std::vector<std::string> words{binary, "--video=none", "--port=none", "--snapshots=."};
-    if (!options.typed)
-      words.push_back("--keys=keys.txt");
-    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> settings = options.environment;
-    for (char** setting = environ; *setting != nullptr; ++setting) {
-      const std::string_view name(*setting, std::strcspn(*setting, "="));
-      if (std::none_of(settings.begin(), settings.end(), [name](const std::string& added) {
-            return added.compare(0, name.size() + 1, std::string(name) + "=") == 0;
-          })) {
-        settings.push_back(*setting);
-      }
-    }
-    std::vector<char*> envp;
-    for (std::string& setting : settings)
-      envp.push_back(setting.data());
-    envp.push_back(nullptr);
-    const std::string out = options.dir + "/stdout.txt";
-    const std::string err = options.dir + "/stderr.txt";
-    const bool dropPrivileges = options.unprivileged && ::geteuid() == 0;
-
-    int pipeEnds[2] = {-1, -1};
-    if (options.typed && ::pipe2(pipeEnds, O_CLOEXEC) != 0)
-      ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only async-signal-safe calls from here to exec.
-      const int in = options.typed ? pipeEnds[0] : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (in < 0 || outFd < 0 || errFd < 0 || ::dup2(in, 0) < 0 || ::dup2(outFd, 1) < 0 ||
-          ::dup2(errFd, 2) < 0 || ::chdir(options.dir.c_str()) != 0) {
-        ::_exit(kCannotStart);
-      }
-      if (dropPrivileges &&
-          (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-           ::setresuid(65534, 65534, 65534) != 0)) {
-        ::_exit(kCannotDropPrivileges);
-      }
-      // The signals as a shell would start a program in the foreground: default, none held.
-      for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::signal(signal, SIG_DFL);
-      sigset_t none;
-      ::sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(kCannotStart);
-    }
-    if (options.typed) {
-      ::close(pipeEnds[0]);
-      input_ = pipeEnds[1];
-    }
-    if (pid_ < 0) {
-      ADD_FAILURE() << "fork: " << std::strerror(errno);
-      ended_ = true;
-      return;
-    }
-    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
-    if (pidfd_ < 0)
-      ADD_FAILURE() << "pidfd_open: " << std::strerror(errno);
-  }
-
-  ~Started() {
-    endInput();
-    if (!ended_) {
-      sendSignal(SIGKILL);
-      wait();
-    }
-    if (pidfd_ >= 0)
-      ::close(pidfd_);
-  }
-  Started(const Started&) = delete;
-  Started& operator=(const Started&) = delete;
-
-  // Sends the signal to this keldrav and no other process.
-  bool sendSignal(int number) const { return !ended_ && ::kill(pid_, number) == 0; }
-  // Readable once the process has ended, for poll().
-  int endedFd() const { return pidfd_; }
-
-  void type(std::string_view bytes) {
-    ASSERT_GE(input_, 0);
-    ASSERT_EQ(::write(input_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void endInput() {
-    if (input_ >= 0)
-      ::close(input_);
-    input_ = -1;
-  }
-
-  Ending wait() {
-    int waited = 0;
-    while (::waitpid(pid_, &waited, 0) < 0 && errno == EINTR) {
-    }
-    ended_ = true;
-    if (WIFSIGNALED(waited))
-      return {-1, WTERMSIG(waited)};
-    return {WEXITSTATUS(waited), 0};
-  }
-
-  static constexpr int kCannotStart = 201;
-  static constexpr int kCannotDropPrivileges = 202;
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int pidfd_ = -1;
-  bool ended_ = false;
-};
 
 // Watches a directory for new entries and entries moved into it.
 class DirectoryWatch {
@@ -249,14 +60,14 @@ class DirectoryWatch {
 
   bool ready() const { return fd_ >= 0 && watch_ >= 0; }
 
-  // Waits until an entry matching wanted appears (true), or until the process behind
-  // endedFd ends first (false).
+  // Waits until an entry matching wanted appears (true), or until keldrav ends or runs out of
+  // time first (false).
   bool waitFor(const std::function<bool(std::uint32_t mask, const std::string& name)>& wanted,
-               int endedFd) {
+               const Started& keldrav) {
     alignas(inotify_event) char buffer[4096];
     for (;;) {
-      pollfd fds[2] = {{fd_, POLLIN, 0}, {endedFd, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {keldrav.endedFd(), POLLIN, 0}};
+      if (::poll(fds, 2, keldrav.millisecondsLeft()) < 0) {
         if (errno == EINTR)
           continue;
         return false;
@@ -282,27 +93,26 @@ class DirectoryWatch {
 // Names that a save refuses at opening: the report, the status, and nothing made on the drive.
 
 struct RefusedSave {
-  const char* label;
+  const char* name;
   const char* keys;  // after the menu's "g" Enter: the name line
   int status;
   const char* text;
 };
 
 void PrintTo(const RefusedSave& c, std::ostream* out) {
-  *out << c.label;
+  *out << c.name;
 }
 
 class RefusedSaveTest : public testing::TestWithParam<RefusedSave> {};
 
 TEST_P(RefusedSaveTest, EndsWithItsReportAndMakesNothing) {
   const RefusedSave& c = GetParam();
-  const std::string drive = freshDir("drive");
+  const std::string drive = freshDirectory("drive");
   fs::create_directory(drive + "/SUB");
-  const RunResult run =
-      runKeldrav({.script = kToMenu + "\"g\" Enter " + c.keys, .arguments = {"--drive=" + drive}});
+  const RunResult run = runKeldrav({.script = kToMenu + "\"g\" Enter " + c.keys, .drive = drive});
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_EQ(run.out, report(c.text, "0457"));
-  EXPECT_EQ(entries(drive), std::vector<std::string>{"SUB"});
+  EXPECT_EQ(run.driveNames(), std::vector<std::string>{"SUB/"});
   EXPECT_TRUE(fs::is_empty(drive + "/SUB"));
 }
 
@@ -323,31 +133,31 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSave{"AboveTheRoot", "\"..\\\\signal.txt\" Enter", 64, "Bad file name"},
         RefusedSave{"Empty", "Enter", 52, "Bad file name or number"},
         RefusedSave{"OnlyBlanks", "\"   \" Enter", 52, "Bad file name or number"}),
-    [](const testing::TestParamInfo<RefusedSave>& row) { return row.param.label; });
+    CaseName{});
 
 // ---------------------------------------------------------------------------------------------
 // A save onto a small real file system: full, out of entries, or read-only.
 
 struct SmallDiskSave {
-  const char* label;
+  const char* name;
   const char* mountOptions;
   enum class Fill { Bytes, Entries, ReadOnly } fill;
-  const char* name;  // typed at the save prompt
+  const char* fileName;  // typed at the save prompt
   int status;
   const char* text;
   const char* address;  // where the report says it failed
 };
 
 void PrintTo(const SmallDiskSave& c, std::ostream* out) {
-  *out << c.label;
+  *out << c.name;
 }
 
 class SmallDiskTest : public testing::TestWithParam<SmallDiskSave> {
  protected:
   void SetUp() override {
     // A mount left behind by a run that died.
-    ::umount2(testDir("disk").c_str(), MNT_DETACH);
-    mountPoint_ = freshDir("disk");
+    ::umount2(testDirectory("disk").c_str(), MNT_DETACH);
+    mountPoint_ = freshDirectory("disk");
     if (::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, GetParam().mountOptions) != 0) {
       GTEST_SKIP() << "cannot mount a small tmpfs on " << mountPoint_ << ": "
                    << std::strerror(errno) << " (needs root or CAP_SYS_ADMIN)";
@@ -404,12 +214,12 @@ TEST_P(SmallDiskTest, TheSaveFailsWithItsReportAndTheOldFileStays) {
   }
   std::sort(before.begin(), before.end());
 
-  const RunResult run = runKeldrav({.script = kToMenu + "\"g\" Enter \"" + c.name + "\" Enter",
-                                    .arguments = {"--drive=" + drive}});
+  const RunResult run =
+      runKeldrav({.script = kToMenu + "\"g\" Enter \"" + c.fileName + "\" Enter", .drive = drive});
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_EQ(run.out, report(c.text, c.address));
-  EXPECT_EQ(readFile(drive + "/SIGNAL.TXT"), kOldSignal);
-  EXPECT_EQ(entries(drive), before);  // no temporary file, no new file
+  EXPECT_EQ(run.drive.at("SIGNAL.TXT"), kOldSignal);
+  EXPECT_EQ(run.driveNames(), before);  // no temporary file, no new file
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -427,43 +237,41 @@ INSTANTIATE_TEST_SUITE_P(
                       "signal.txt", 70, "Permission denied", "0457"},
         SmallDiskSave{"ReadOnlyNewFile", "size=64k", SmallDiskSave::Fill::ReadOnly, "new.txt", 70,
                       "Permission denied", "0457"}),
-    [](const testing::TestParamInfo<SmallDiskSave>& row) { return row.param.label; });
+    CaseName{});
 
 // ---------------------------------------------------------------------------------------------
 // A save where the user may not write, with the permissions enforced: as root the run is made
 // as the user nobody.
 
 struct UnwritableSave {
-  const char* label;
-  fs::perms directory;  // of the drive
-  fs::perms oldFile;    // of SIGNAL.TXT in it
-  const char* name;     // typed at the save prompt
+  const char* name;
+  fs::perms directory;   // of the drive
+  fs::perms oldFile;     // of SIGNAL.TXT in it
+  const char* fileName;  // typed at the save prompt
 };
 
 void PrintTo(const UnwritableSave& c, std::ostream* out) {
-  *out << c.label;
+  *out << c.name;
 }
 
 class UnwritableSaveTest : public testing::TestWithParam<UnwritableSave> {};
 
 TEST_P(UnwritableSaveTest, IsAnAccessErrorAndTheOldFileStays) {
   const UnwritableSave& c = GetParam();
-  const std::string drive = freshDir("drive");
-  const std::string runDir = freshDir("run");
+  const std::string drive = freshDirectory("drive");
   writeFile(drive + "/SIGNAL.TXT", kOldSignal);
   fs::permissions(drive + "/SIGNAL.TXT", c.oldFile);
   fs::permissions(drive, c.directory);
-  writeFile(runDir + "/keys.txt", kToMenu + "\"g\" Enter \"" + c.name + "\" Enter");
 
-  Started keldrav({.dir = runDir, .arguments = {"--drive=" + drive}, .unprivileged = true});
-  const Ending end = keldrav.wait();
+  const RunResult run = runKeldrav({.script = kToMenu + "\"g\" Enter \"" + c.fileName + "\" Enter",
+                                    .drive = drive,
+                                    .unprivileged = true});
   fs::permissions(drive, fs::perms::owner_all);
-  if (end.status == Started::kCannotDropPrivileges)
+  if (run.status == kCannotDropPrivileges)
     GTEST_SKIP() << "cannot run keldrav as the user nobody here, so root's writes are not refused";
-  EXPECT_EQ(end.status, 75) << readFile(runDir + "/stderr.txt");
-  EXPECT_EQ(readFile(runDir + "/stdout.txt"), report("Path/File access error", "0457"));
-  EXPECT_EQ(readFile(drive + "/SIGNAL.TXT"), kOldSignal);
-  EXPECT_EQ(entries(drive), std::vector<std::string>{"SIGNAL.TXT"});
+  EXPECT_EQ(run.status, 75) << run.err;
+  EXPECT_EQ(run.out, report("Path/File access error", "0457"));
+  EXPECT_EQ(run.drive, (std::map<std::string, std::string>{{"SIGNAL.TXT", kOldSignal}}));
 }
 
 constexpr fs::perms kReadOnly =
@@ -481,14 +289,14 @@ INSTANTIATE_TEST_SUITE_P(
                     UnwritableSave{"WritableFileInAReadOnlyDirectory", kReadOnlyDirectory,
                                    kWritable, "signal.txt"},
                     UnwritableSave{"ReadOnlyFile", fs::perms::all, kReadOnly, "signal.txt"}),
-    [](const testing::TestParamInfo<UnwritableSave>& row) { return row.param.label; });
+    CaseName{});
 
 // ---------------------------------------------------------------------------------------------
 // A file that changes between its save and its load in the same run. Standard input is a pipe,
 // so the program waits for each key while the test changes the file.
 
 struct ChangedFile {
-  const char* label;
+  const char* name;
   std::function<void(const std::string& path)> change;
   int status;
   const char* text;  // the report, none for a load that works
@@ -496,25 +304,25 @@ struct ChangedFile {
 };
 
 void PrintTo(const ChangedFile& c, std::ostream* out) {
-  *out << c.label;
+  *out << c.name;
 }
 
 class ChangedFileTest : public testing::TestWithParam<ChangedFile> {};
 
 TEST_P(ChangedFileTest, TheLoadReportsWhatItFindsAndLeavesTheFileAlone) {
   const ChangedFile& c = GetParam();
-  const std::string drive = freshDir("drive");
-  const std::string runDir = freshDir("run");
+  const std::string drive = freshDirectory("drive");
   DirectoryWatch watch(drive);
   ASSERT_TRUE(watch.ready());
-  Started keldrav({.dir = runDir, .arguments = {"--drive=" + drive}, .typed = true});
-  keldrav.type(kToMenuTyped + "g\rsignal.txt\r");
+  Started keldrav(
+      {.input = Input::Pipe, .stdinText = kToMenuTyped + "g\rsignal.txt\r", .drive = drive});
   const bool saved = watch.waitFor(
       [](std::uint32_t mask, const std::string& name) {
         return (mask & IN_MOVED_TO) != 0 && name == "SIGNAL.TXT";
       },
-      keldrav.endedFd());
-  ASSERT_TRUE(saved) << readFile(runDir + "/stdout.txt") << readFile(runDir + "/stderr.txt");
+      keldrav);
+  ASSERT_TRUE(saved) << readFile(keldrav.dir() + "/stdout.txt")
+                     << readFile(keldrav.dir() + "/stderr.txt");
   const std::string path = drive + "/SIGNAL.TXT";
   ASSERT_EQ(readFile(path), kSavedZeros);
 
@@ -526,13 +334,12 @@ TEST_P(ChangedFileTest, TheLoadReportsWhatItFindsAndLeavesTheFileAlone) {
       "\x1b\x1b"
       "c\rsignal.txt\r\x1bs\r");
   keldrav.endInput();
-  const Ending end = keldrav.wait();
-  EXPECT_EQ(end.status, c.status) << readFile(runDir + "/stderr.txt");
-  EXPECT_EQ(readFile(runDir + "/stdout.txt"), c.text ? report(c.text, c.address) : "");
-  EXPECT_EQ(fs::exists(path), exists);
-  EXPECT_EQ(readFile(path), changed);
-  EXPECT_EQ(entries(drive),
-            exists ? std::vector<std::string>{"SIGNAL.TXT"} : std::vector<std::string>{});
+  const RunResult run = keldrav.wait();
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_EQ(run.out, c.text ? report(c.text, c.address) : "");
+  // The file as the test left it, or still gone.
+  using Files = std::map<std::string, std::string>;
+  EXPECT_EQ(run.drive, (exists ? Files{{"SIGNAL.TXT", changed}} : Files{}));
 }
 
 void cutTo(const std::string& path, std::uintmax_t size) {
@@ -565,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "ANumberTooLarge",
                         [](const std::string& path) { writeFile(path, " 1E+39 ," + kSavedZeros); },
                         6, "Overflow", "0508"}),
-    [](const testing::TestParamInfo<ChangedFile>& row) { return row.param.label; });
+    CaseName{});
 
 // ---------------------------------------------------------------------------------------------
 // A signal that ends keldrav in the middle of its saves: the file saved over is the old one or
@@ -584,13 +391,11 @@ TEST_P(InterruptedSaveTest, TheFileIsOldOrNewAndWhole) {
   const std::string keys = kToMenu + repeated(saveAgain, 400) + "\"s\" Enter";
   for (int trial = 0; trial < 8; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
-    const std::string drive = freshDir("drive" + std::to_string(trial));
-    const std::string runDir = freshDir("run" + std::to_string(trial));
+    const std::string drive = freshDirectory("drive" + std::to_string(trial));
     writeFile(drive + "/SIGNAL.TXT", kOldSignal);
-    writeFile(runDir + "/keys.txt", keys);
     DirectoryWatch watch(drive);
     ASSERT_TRUE(watch.ready());
-    Started keldrav({.dir = runDir, .arguments = {"--drive=" + drive}});
+    Started keldrav({.script = keys, .drive = drive});
 
     // The signal comes while a temporary file is being written (the first save's in trial 0),
     // or between two saves.
@@ -602,17 +407,18 @@ TEST_P(InterruptedSaveTest, TheFileIsOldOrNewAndWhole) {
             return duringWrite ? (mask & IN_CREATE) != 0 && isTemporary(name)
                                : (mask & IN_MOVED_TO) != 0 && name == "SIGNAL.TXT";
           },
-          keldrav.endedFd()))
-          << readFile(runDir + "/stdout.txt") << readFile(runDir + "/stderr.txt");
+          keldrav))
+          << readFile(keldrav.dir() + "/stdout.txt") << readFile(keldrav.dir() + "/stderr.txt");
     }
     ASSERT_TRUE(keldrav.sendSignal(signal));
-    const Ending end = keldrav.wait();
-    EXPECT_EQ(end.signal, signal) << "exit status " << end.status;
+    const RunResult run = keldrav.wait();
+    EXPECT_EQ(run.signal, signal) << "exit status " << run.status;
 
-    const std::string content = readFile(drive + "/SIGNAL.TXT");
+    const auto file = run.drive.find("SIGNAL.TXT");
+    const std::string content = file == run.drive.end() ? "" : file->second;
     EXPECT_TRUE(content == kOldSignal || content == kSavedZeros)
         << content.size() << " bytes: " << content.substr(0, 80);
-    std::vector<std::string> names = entries(drive);
+    std::vector<std::string> names = run.driveNames();
     const auto temporaries = std::count_if(names.begin(), names.end(), isTemporary);
     if (signal == SIGKILL) {
       EXPECT_LE(temporaries, 1);
@@ -633,22 +439,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSaveTest,
 TEST(SignalRunTest, ASignalEndsARunPlayingOnTheSoundCard) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sigabbrev_np(signal));
-    const std::string runDir = freshDir(sigabbrev_np(signal));
     // The card paces the player: a thousand passes take seconds, and a signal that is not
-    // heeded lets the run end by itself with status 0.
-    writeFile(runDir + "/keys.txt", "Esc wait 1 Esc wait 1000 Esc \"s\" Enter");
-    DirectoryWatch watch(runDir);
+    // heeded lets the run end by itself with status 0. The record goes to a directory of its
+    // own, watched before the run starts.
+    const std::string records = freshDirectory("records");
+    DirectoryWatch watch(records);
     ASSERT_TRUE(watch.ready());
-    Started keldrav({.dir = runDir,
-                     .arguments = {"--audio", "--record=port.raw"},
-                     .environment = {"SDL_AUDIODRIVER=dummy"}});
-    const bool playing =
-        watch.waitFor([](std::uint32_t, const std::string& name) { return name == "port.raw"; },
-                      keldrav.endedFd());
-    ASSERT_TRUE(playing) << readFile(runDir + "/stderr.txt");
+    Started keldrav({.script = "Esc wait 1 Esc wait 1000 Esc \"s\" Enter",
+                     .arguments = {"--audio"},
+                     .environment = {"SDL_AUDIODRIVER=dummy"},
+                     .record = records + "/port.raw"});
+    const bool playing = watch.waitFor(
+        [](std::uint32_t, const std::string& name) { return name == "port.raw"; }, keldrav);
+    ASSERT_TRUE(playing) << readFile(keldrav.dir() + "/stderr.txt");
     ASSERT_TRUE(keldrav.sendSignal(signal));
-    const Ending end = keldrav.wait();
-    EXPECT_EQ(end.signal, signal) << "exit status " << end.status;
+    const RunResult run = keldrav.wait();
+    EXPECT_EQ(run.signal, signal) << "exit status " << run.status;
   }
 }
 
@@ -657,27 +463,27 @@ TEST(SignalRunTest, ASignalEndsARunPlayingOnTheSoundCard) {
 // and nothing started; a record file of an earlier run keeps its bytes.
 
 struct DeviceFault {
-  const char* label;
+  const char* name;
   std::vector<std::string> arguments;
   std::vector<std::string> environment;
   std::vector<std::string> mentions;  // in the one line
 };
 
 void PrintTo(const DeviceFault& c, std::ostream* out) {
-  *out << c.label;
+  *out << c.name;
 }
 
 class DeviceFaultTest : public testing::TestWithParam<DeviceFault> {};
 
 TEST_P(DeviceFaultTest, EndsWithOneLineAndStartsNothing) {
   const DeviceFault& c = GetParam();
-  const std::string records = freshDir("records");
+  const std::string records = freshDirectory("records");
   const std::string record = records + "/take.raw";
   writeFile(record, "an earlier take");
-  std::vector<std::string> arguments = c.arguments;
-  arguments.push_back("--record=" + record);
-  const RunResult run =
-      runKeldrav({.script = "\"s\" Enter", .arguments = arguments, .environment = c.environment});
+  const RunResult run = runKeldrav({.script = "\"s\" Enter",
+                                    .arguments = c.arguments,
+                                    .environment = c.environment,
+                                    .record = record});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "");
   ASSERT_FALSE(run.err.empty());
@@ -685,7 +491,7 @@ TEST_P(DeviceFaultTest, EndsWithOneLineAndStartsNothing) {
   EXPECT_EQ(run.err.rfind("keldrav: ", 0), 0u) << run.err;
   for (const std::string& mention : c.mentions)
     EXPECT_NE(run.err.find(mention), std::string::npos) << mention << " in " << run.err;
-  EXPECT_EQ(readFile(record), "an earlier take");
+  EXPECT_EQ(run.record, "an earlier take");
 }
 
 // No desktop in the environment: an empty value counts as unset.
@@ -706,7 +512,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--video=window"},
                     {"DISPLAY=:93", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"},
                     {"cannot open a window", "--video=none"}}),
-    [](const testing::TestParamInfo<DeviceFault>& row) { return row.param.label; });
+    CaseName{});
 
 }  // namespace
 }  // namespace keldrav::e2e

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "e2e/keldrav_run.h"
+#include "text_helpers.h"
 
 namespace keldrav::e2e {
 namespace {
@@ -16,7 +17,7 @@ std::string padded(const std::string& text, std::size_t width) {
 TEST(TitleTest, ShowsTheTitleInWhiteOnRedAndWaitsForAKey) {
   const RunResult run = runKeldrav({.script = "snap title"});
   EXPECT_EQ(run.status, 0) << run.err;
-  const Snapshot title = readSnapshot(run.dir + "/title.txt");
+  const Snapshot title = run.snapshot("title");
   EXPECT_EQ(title.mode, "text");
   EXPECT_EQ(title.border, 12);
   EXPECT_EQ(title.cursorRow, 23);
@@ -49,14 +50,14 @@ TEST(TitleTest, CtrlBreakDoesNotEndTheWaitButCtrlCDoes) {
   const RunResult run =
       runKeldrav({.script = "Ctrl-Break wait 2 snap still Ctrl-C wait 2 snap pen"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(readSnapshot(run.dir + "/still.txt").mode, "text");
-  EXPECT_EQ(readSnapshot(run.dir + "/pen.txt").mode, "graphics");
+  EXPECT_EQ(run.snapshot("still").mode, "text");
+  EXPECT_EQ(run.snapshot("pen").mode, "graphics");
 }
 
 TEST(MenuTest, ShowsItsFourLinesAndTheAnswerPromptOnRowTen) {
   const RunResult run = runKeldrav({.script = kToMenu + "snap menu \"s\" Enter"});
   EXPECT_EQ(run.status, 0) << run.err;
-  const Snapshot menu = readSnapshot(run.dir + "/menu.txt");
+  const Snapshot menu = run.snapshot("menu");
   EXPECT_EQ(menu.mode, "graphics");
   EXPECT_EQ(menu.background, 15);
   EXPECT_EQ(menu.bright, 1);
@@ -79,7 +80,7 @@ TEST(MenuTest, AnswersThatSelectNothingAskAgainOnTheNextRow) {
       {.script = kToMenu + "Enter \"x\" Enter \"dd\" Enter \"Dibujar\" Enter \"d,x\" Enter "
                            "\"  \\\"s\\\"\" Esc \"q\" Enter wait 1 snap answers \"s\" Enter"});
   EXPECT_EQ(run.status, 0) << run.err;
-  const Snapshot menu = readSnapshot(run.dir + "/answers.txt");
+  const Snapshot menu = run.snapshot("answers");
   // The last row's answer cell shows the cursor mark: an inverted blank, the full block.
   const std::string rows[] = {"?",   "? x",   "? dd", "? Dibujar", "? d,x", "", "Redo from start",
                               "? q", "? \xDB"};
@@ -100,7 +101,7 @@ TEST_P(MenuChoiceTest, LeadsToItsStage) {
       runKeldrav({.script = kToMenu + "\"" + GetParam().answer + "\" Enter wait 2 snap after"});
   EXPECT_EQ(run.status, 0) << run.out;
   if (GetParam().expectedMode[0] != '\0') {
-    const Snapshot after = readSnapshot(run.dir + "/after.txt");
+    const Snapshot after = run.snapshot("after");
     EXPECT_EQ(after.graphicsRow(1).substr(0, 28), GetParam().expectedMode);
   }
 }
@@ -109,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, MenuChoiceTest,
                          testing::Values(ChoiceCase{"d", "presionar <esc>para terminar"},
                                          ChoiceCase{" D ", "presionar <esc>para terminar"},
                                          ChoiceCase{"\\\"d\\\"", "presionar <esc>para terminar"},
-                                         ChoiceCase{"S", ""}, ChoiceCase{"s", ""}));
+                                         ChoiceCase{"S", ""}, ChoiceCase{"s", ""}),
+                         [](const testing::TestParamInfo<ChoiceCase>& row) {
+                           return nameOfText(row.param.answer);
+                         });
 
 TEST(ProgramEndTest, TheExitAnswerRestoresTheTextScreenWithStatusZero) {
   const RunResult run = runKeldrav({.script = kToMenu + "\"s\" Enter"});
@@ -137,19 +141,19 @@ TEST(ProgramEndTest, OnTheConsoleTheReportIsOnTheScreenAndTheClosingPromptWaits)
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("*Break*\r\nHit any key to return to system"), std::string::npos)
       << run.err;
-  const Snapshot prompt = readSnapshot(run.dir + "/prompt.txt");
+  const Snapshot prompt = run.snapshot("prompt");
   EXPECT_EQ(prompt.graphicsRow(10), padded("? ab*Break*", 40));
   EXPECT_EQ(prompt.graphicsRow(11), padded("Hit any key to return to system", 40));
 }
 
 TEST(RedirectedInputTest, KeysComeFromStandardInputAndItsEndEndsThePoll) {
   const RunResult run =
-      runKeldrav({.redirectStdin = true, .stdinText = std::string("x6\x1b\x1b") + "x\rs\r"});
+      runKeldrav({.input = Input::Text, .stdinText = std::string("x6\x1b\x1b") + "x\rs\r"});
   EXPECT_EQ(run.status, 0) << run.err;
-  const RunResult polled = runKeldrav({.redirectStdin = true, .stdinText = "x66"});
+  const RunResult polled = runKeldrav({.input = Input::Text, .stdinText = "x66"});
   EXPECT_EQ(polled.status, 0);
   const RunResult answered =
-      runKeldrav({.redirectStdin = true, .stdinText = std::string("x\x1b\x1b") + "d"});
+      runKeldrav({.input = Input::Text, .stdinText = std::string("x\x1b\x1b") + "d"});
   EXPECT_EQ(answered.status, 62);
   EXPECT_EQ(answered.out, "\r\nInput past end of file in module KELDRAV  at address 0F6B:0210\r\n");
 }

@@ -1,12 +1,22 @@
 // The end-to-end harness.
 #include "e2e/keldrav_run.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "pc/font.h"
@@ -15,24 +25,83 @@ namespace keldrav::e2e {
 
 namespace {
 
-std::string shellQuoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out + "'";
+namespace fs = std::filesystem;
+
+// The runs of one build: tests of two builds run at the same time do not meet.
+const fs::path kBase =
+    fs::temp_directory_path() /
+    ("keldrav-e2e-" + std::to_string(std::hash<std::string_view>{}(KELDRAV_BINARY)));
+
+std::string testName() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name;
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
+std::vector<std::string> words(std::string_view text) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(" \t", at)) != std::string_view::npos) {
+    const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+    found.emplace_back(text.substr(at, end - at));
+    at = end;
+  }
+  return found;
+}
+
+// A command as execve needs it: a name without a slash looked up in PATH.
+std::string commandPath(const std::string& name) {
+  if (name.find('/') != std::string::npos)
+    return name;
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "/usr/bin:/bin";
+  while (!rest.empty()) {
+    const std::size_t colon = std::min(rest.find(':'), rest.size());
+    const std::string candidate = std::string(rest.substr(0, colon)) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    rest.remove_prefix(std::min(colon + 1, rest.size()));
+  }
+  return name;
+}
+
+// The environment of this process with the run's own settings put over it.
+std::vector<std::string> environmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> all = settings;
+  for (char** setting = environ; *setting != nullptr; ++setting) {
+    const std::string name(*setting, std::strcspn(*setting, "="));
+    if (std::none_of(settings.begin(), settings.end(), [&name](const std::string& added) {
+          return added.compare(0, name.size() + 1, name + "=") == 0;
+        })) {
+      all.emplace_back(*setting);
+    }
+  }
+  return all;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& text : texts)
+    out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
 }
 
 }  // namespace
+
+std::string testDirectory(const std::string& kind) {
+  return (kBase / testName() / kind).string();
+}
+
+std::string freshDirectory(const std::string& kind) {
+  const fs::path dir = testDirectory(kind);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (fs::path level = dir; level != kBase.parent_path(); level = level.parent_path())
+    fs::permissions(level, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+  return dir.string();
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -41,41 +110,191 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-RunResult runKeldrav(const RunOptions& options) {
+void writeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+Started::Started(RunOptions options)
+    : options_(std::move(options)),
+      dir_(freshDirectory("run")),
+      deadline_(std::chrono::steady_clock::now() + options_.timeLimit) {
+  fs::create_directory(dir_ + "/snapshots");
+  std::string binary = KELDRAV_BINARY;
+  if (options_.unprivileged) {
+    // A copy nobody can run whatever the permissions of the build directory.
+    binary = dir_ + "/keldrav";
+    fs::copy_file(KELDRAV_BINARY, binary, fs::copy_options::overwrite_existing);
+    fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  }
+  const char* launcher = std::getenv("KELDRAV_TEST_LAUNCHER");
+  std::vector<std::string> argvWords = words(launcher ? launcher : "");
+  argvWords.push_back(binary);
+  argvWords[0] = commandPath(argvWords[0]);
+  for (const std::string& option : {"--video=" + options_.video, std::string("--port=none"),
+                                    std::string("--snapshots=snapshots")})
+    argvWords.push_back(option);
+  if (options_.script) {
+    writeFile(dir_ + "/keys.txt", *options_.script);
+    argvWords.push_back("--keys=keys.txt");
+  }
+  if (!options_.drive.empty())
+    argvWords.push_back("--drive=" + options_.drive);
+  if (!options_.record.empty())
+    argvWords.push_back("--record=" + options_.record);
+  argvWords.insert(argvWords.end(), options_.arguments.begin(), options_.arguments.end());
+  std::vector<std::string> settings = environmentWith(options_.environment);
+  const std::vector<char*> argv = pointers(argvWords);
+  const std::vector<char*> envp = pointers(settings);
+
+  const std::string stdinPath = dir_ + "/stdin.bin";
+  if (options_.input == Input::Text)
+    writeFile(stdinPath, options_.stdinText);
+  const std::string in = options_.input == Input::Text ? stdinPath : "/dev/null";
+  const std::string out = dir_ + "/stdout.txt";
+  const std::string err = dir_ + "/stderr.txt";
+  const bool dropPrivileges = options_.unprivileged && ::geteuid() == 0;
+
+  int pipeEnds[2] = {-1, -1};
+  if (options_.input == Input::Pipe && ::pipe2(pipeEnds, O_CLOEXEC) != 0)
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls from here to exec.
+    const int inFd =
+        options_.input == Input::Pipe ? pipeEnds[0] : ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
+    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
+        ::dup2(errFd, 2) < 0 || ::chdir(dir_.c_str()) != 0) {
+      ::_exit(kCannotStart);
+    }
+    if (options_.input == Input::Closed)
+      ::close(0);
+    if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                           ::setresuid(65534, 65534, 65534) != 0)) {
+      ::_exit(kCannotDropPrivileges);
+    }
+    // The signals as a shell would start a program in the foreground: default, none held.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+      ::signal(signal, SIG_DFL);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(kCannotStart);
+  }
+  if (options_.input == Input::Pipe) {
+    ::close(pipeEnds[0]);
+    input_ = pipeEnds[1];
+  }
+  if (pid_ < 0) {
+    ADD_FAILURE() << "fork: " << std::strerror(errno);
+    ended_ = true;
+    return;
+  }
+  pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd_ < 0)
+    ADD_FAILURE() << "pidfd_open: " << std::strerror(errno);
+  if (!options_.stdinText.empty() && options_.input == Input::Pipe)
+    type(options_.stdinText);
+}
+
+Started::~Started() {
+  endInput();
+  if (!ended_) {
+    sendSignal(SIGKILL);
+    int waited = 0;
+    while (::waitpid(pid_, &waited, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (pidfd_ >= 0)
+    ::close(pidfd_);
+}
+
+bool Started::sendSignal(int number) const {
+  return !ended_ && ::kill(pid_, number) == 0;
+}
+
+int Started::millisecondsLeft() const {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline_ - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+void Started::type(std::string_view bytes) {
+  ASSERT_GE(input_, 0) << "standard input is not a pipe";
+  ASSERT_EQ(::write(input_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+void Started::endInput() {
+  if (input_ >= 0)
+    ::close(input_);
+  input_ = -1;
+}
+
+RunResult Started::wait() {
   RunResult result;
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "." + test->name();
-  for (char& c : name) {
-    if (c == '/')
-      c = '_';
+  result.dir = dir_;
+  if (ended_)
+    return result;
+  for (;;) {
+    pollfd ended{pidfd_, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, millisecondsLeft());
+    if (ready < 0 && errno == EINTR)
+      continue;
+    if (ready == 0) {
+      result.timedOut = true;
+      ::kill(pid_, SIGKILL);
+      ADD_FAILURE() << "keldrav still ran after " << options_.timeLimit.count()
+                    << " ms and was killed";
+    }
+    break;
   }
-  result.dir = (std::filesystem::temp_directory_path() / "keldrav-e2e" / name).string();
-  std::filesystem::remove_all(result.dir);
-  std::filesystem::create_directories(result.dir);
-  std::string command = "cd " + shellQuoted(result.dir) + " &&";
-  for (const std::string& setting : options.environment) {
-    const std::size_t equals = setting.find('=');
-    command += " " + setting.substr(0, equals) + "=" + shellQuoted(setting.substr(equals + 1));
+  int waited = 0;
+  while (::waitpid(pid_, &waited, 0) < 0 && errno == EINTR) {
   }
-  command += " " + shellQuoted(KELDRAV_BINARY) + " --video=none --port=none --snapshots=.";
-  if (!options.redirectStdin) {
-    writeFile(result.dir + "/keys.txt", options.script);
-    command += " --keys=keys.txt";
-  }
-  for (const std::string& argument : options.arguments)
-    command += " " + shellQuoted(argument);
-  if (options.redirectStdin) {
-    writeFile(result.dir + "/stdin.bin", options.stdinText);
-    command += " <stdin.bin";
+  ended_ = true;
+  if (WIFSIGNALED(waited)) {
+    result.signal = WTERMSIG(waited);
   } else {
-    command += " </dev/null";
+    result.status = WEXITSTATUS(waited);
   }
-  command += " >stdout.txt 2>stderr.txt";
-  const int waited = std::system(command.c_str());
-  result.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : -1;
-  result.out = readFile(result.dir + "/stdout.txt");
-  result.err = readFile(result.dir + "/stderr.txt");
+  result.out = readFile(dir_ + "/stdout.txt");
+  result.err = readFile(dir_ + "/stderr.txt");
+  if (!options_.record.empty()) {
+    const fs::path record(options_.record);
+    result.record = readFile(record.is_absolute() ? record.string() : dir_ + "/" + record.string());
+  }
+  if (!options_.drive.empty()) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(options_.drive, error)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_directory()) {
+        result.drive[name + "/"];
+      } else {
+        result.drive[name] = readFile(entry.path().string());
+      }
+    }
+  }
   return result;
+}
+
+RunResult runKeldrav(const RunOptions& options) {
+  Started keldrav(options);
+  keldrav.endInput();
+  return keldrav.wait();
+}
+
+Snapshot RunResult::snapshot(const std::string& name) const {
+  return readSnapshot(dir + "/snapshots/" + name + ".txt");
+}
+
+std::vector<std::string> RunResult::driveNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : drive)
+    names.push_back(name);
+  return names;
 }
 
 Snapshot readSnapshot(const std::string& path) {

@@ -1,8 +1,17 @@
-// Runs the real keldrav binary headless with a key script and reads back what it left: exit
-// status, standard output and error, snapshots.
+// Runs the real keldrav binary, headless unless told otherwise, and reads back what it left:
+// exit status or signal, standard output and error, snapshots, the record file and the files
+// of drive C:. The binary is started with fork and exec, no shell between, and killed when it
+// runs past its time limit. KELDRAV_TEST_LAUNCHER, when set, is put before the binary (split
+// on blanks), for a binary that runs under an emulator.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace keldrav::e2e {
@@ -10,23 +19,29 @@ namespace keldrav::e2e {
 // Keys that leave the title, the pen and the player, and reach the menu's answer line.
 inline const std::string kToMenu = "Esc wait 1 Esc Esc wait 1 ";
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-  std::string dir;  // the run's own directory: key script, snapshots, drive C:
+// What the run's standard input is.
+enum class Input {
+  Null,    // /dev/null: a character device, as a terminal is, at its end at once
+  Text,    // a regular file holding RunOptions::stdinText
+  Pipe,    // a pipe: RunOptions::stdinText first, then what the test types while it runs
+  Closed,  // no standard input at all
 };
 
 struct RunOptions {
-  std::string script;                  // the key script; empty with stdinText for no --keys
-  std::vector<std::string> arguments;  // more options
-  bool redirectStdin = false;
-  std::string stdinText;  // fed as the redirected standard input
-  // NAME=value settings of the environment, for this run only
+  // The key script, given with --keys; none for keys from standard input.
+  std::optional<std::string> script;
+  std::vector<std::string> arguments;  // more options, after the harness's own
+  Input input = Input::Null;
+  std::string stdinText;
+  // NAME=value settings of the environment for this run only, over those of the test.
   std::vector<std::string> environment;
+  std::string video = "none";  // --video
+  std::string drive;           // --drive when given; its files are read back
+  std::string record;          // --record when given (relative to the run's directory)
+  // As the user nobody when the test runs as root, from a copy of the binary anyone may run.
+  bool unprivileged = false;
+  std::chrono::milliseconds timeLimit = std::chrono::seconds(60);
 };
-
-RunResult runKeldrav(const RunOptions& options);
 
 // A "keldrav-screen 1" snapshot read back.
 struct Snapshot {
@@ -45,6 +60,70 @@ struct Snapshot {
 
 Snapshot readSnapshot(const std::string& path);
 
+struct RunResult {
+  int status = -1;  // the exit status; -1 when a signal ended the run
+  int signal = 0;   // the signal that ended it, or 0
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+  std::string dir;     // the run's own directory: key script, snapshots, the current directory
+  std::string record;  // the bytes of the record file, when one was given
+  // The drive's entries after the run: a file with its bytes, a directory as "NAME/" with
+  // nothing.
+  std::map<std::string, std::string> drive;
+
+  // The snapshot a script's "snap NAME" wrote.
+  Snapshot snapshot(const std::string& name) const;
+  // The names on the drive, sorted.
+  std::vector<std::string> driveNames() const;
+};
+
+// The exit status of a run that could not start, and of one that could not become nobody.
+inline constexpr int kCannotStart = 201;
+inline constexpr int kCannotDropPrivileges = 202;
+
+// keldrav started and not yet waited for, so that a test can act while it runs: type into its
+// standard input, watch its drive, signal it.
+class Started {
+ public:
+  explicit Started(RunOptions options);
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  // Sends the signal to this keldrav and no other process.
+  bool sendSignal(int number) const;
+  // Readable once the process has ended, for poll().
+  int endedFd() const { return pidfd_; }
+  // What is left of the time limit, for poll(); 0 once it is past.
+  int millisecondsLeft() const;
+
+  void type(std::string_view bytes);
+  void endInput();
+
+  // Waits for the end, at most until the time limit (then kills it and fails the test), and
+  // reads back what the run left.
+  RunResult wait();
+
+ private:
+  RunOptions options_;
+  std::string dir_;
+  std::chrono::steady_clock::time_point deadline_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int pidfd_ = -1;
+  bool ended_ = false;
+};
+
+RunResult runKeldrav(const RunOptions& options);
+
+// A directory of the current test's own (a test may keep several: "run", "drive"...).
+std::string testDirectory(const std::string& kind);
+// The same made afresh and empty, it and the directories above it readable by every user.
+std::string freshDirectory(const std::string& kind);
+
 std::string readFile(const std::string& path);
+void writeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace keldrav::e2e

@@ -6,16 +6,10 @@
 #include <string>
 
 #include "e2e/keldrav_run.h"
+#include "text_helpers.h"
 
 namespace keldrav::e2e {
 namespace {
-
-std::string repeated(const std::string& token, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i)
-    out += token + " ";
-  return out;
-}
 
 // 299 bytes of one pass, samples 21 to 319.
 std::string pass(const std::string& first, char rest) {
@@ -28,18 +22,18 @@ TEST(PlayTest, TheDrawnSamplesArePlayedPassAfterPassUntilEsc) {
   const RunResult run = runKeldrav(
       {.script =
            "Esc wait 1 Kp6 wait 1 Kp2 wait 1 Kp6 wait 1 Kp9 wait 1 Esc \"ab\" Esc \"s\" Enter",
-       .arguments = {"--record=port.raw"}});
+       .record = "port.raw"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string played = readFile(run.dir + "/port.raw");
+  const std::string played = run.record;
   const std::string one = pass(std::string("\x65\x65\x64", 3), '\0');
   EXPECT_EQ(played, one + one + one);
 }
 
 TEST(PlayTest, ThePlayingNoticeAfterTheScrollOfItsFooter) {
-  const RunResult run = runKeldrav({.script = "Esc wait 1 Esc wait 2 snap playing Esc \"s\" Enter",
-                                    .arguments = {"--record=port.raw"}});
+  const RunResult run = runKeldrav(
+      {.script = "Esc wait 1 Esc wait 2 snap playing Esc \"s\" Enter", .record = "port.raw"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const Snapshot playing = readSnapshot(run.dir + "/playing.txt");
+  const Snapshot playing = run.snapshot("playing");
   EXPECT_EQ(playing.background, 11);
   EXPECT_EQ(playing.bright, 1);
   EXPECT_EQ(playing.palette, 0);
@@ -51,31 +45,32 @@ TEST(PlayTest, ThePlayingNoticeAfterTheScrollOfItsFooter) {
   EXPECT_EQ(playing.pixel(20, 92), 2) << "the pen's first pixels moved up by 8";
   EXPECT_EQ(playing.pixel(319, 11), 3) << "the box's top edge moved up by 8";
   EXPECT_EQ(playing.cursorRow, 24);
-  EXPECT_EQ(readFile(run.dir + "/port.raw").size() % 299, 0u);
+  EXPECT_EQ(run.record.size() % 299, 0u);
 }
 
 TEST(PlayTest, NumLockOffKeepsThePenStill) {
   const RunResult run =
       runKeldrav({.script = "Esc wait 1 NumLock Kp6 Kp6 Kp2 Kp5 wait 1 Esc Esc \"s\" Enter",
-                  .arguments = {"--record=port.raw"}});
+                  .record = "port.raw"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(readFile(run.dir + "/port.raw"), std::string(299, '\0'));
+  EXPECT_EQ(run.record, std::string(299, '\0'));
 }
 
 TEST(PlayTest, ASampleBeyondTheSixteenBitRangeEndsThePlayWithOverflow) {
   const RunResult run = runKeldrav(
-      {.script = "Esc wait 1 Kp6 wait 1 Kp6 " + repeated("Kp2", 32668) + "wait 1 Esc Esc",
-       .arguments = {"--record=port.raw"}});
+      {.script = "Esc wait 1 Kp6 wait 1 Kp6 " + repeated("Kp2 ", 32668) + "wait 1 Esc Esc",
+       .record = "port.raw"});
   EXPECT_EQ(run.status, 6);
   EXPECT_EQ(run.out, "\r\nOverflow in module KELDRAV  at address 0F6B:03C8\r\n");
-  EXPECT_EQ(readFile(run.dir + "/port.raw"), "\x64") << "the byte of sample 21 went out first";
+  EXPECT_EQ(run.record, "\x64") << "the byte of sample 21 went out first";
 }
 
 TEST(PlayTest, AWavRecordHoldsThePortBytesAsEightBitMonoAtTheRate) {
   const RunResult run = runKeldrav({.script = "Esc wait 1 Kp6 wait 1 Esc Esc \"s\" Enter",
-                                    .arguments = {"--record=port.wav", "--rate=8000"}});
+                                    .arguments = {"--rate=8000"},
+                                    .record = "port.wav"});
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::string wav = readFile(run.dir + "/port.wav");
+  const std::string& wav = run.record;
   ASSERT_EQ(wav.size(), 44u + 299u + 1u);  // the odd data size is padded
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   EXPECT_EQ(wav.substr(44, 299), pass("\x64", '\0'));

@@ -2,54 +2,28 @@
 // loaded signal plays, and the report when the file is missing.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <map>
 #include <string>
 
 #include "e2e/keldrav_run.h"
+#include "text_helpers.h"
 
 namespace keldrav::e2e {
 namespace {
 
-// A drive C: of the test's own, made before the run.
-std::string freshDrive() {
-  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "keldrav-e2e-drive" /
-                                    (std::string(test->test_suite_name()) + "." + test->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string repeated(const std::string& text, int times) {
-  std::string out;
-  for (int index = 0; index < times; ++index)
-    out += text;
-  return out;
-}
-
 TEST(SaveLoadRunTest, ASaveReplacesTheOldFileWholeUnderItsOwnName) {
-  const std::string drive = freshDrive();
+  const std::string drive = freshDirectory("drive");
   writeFile(drive + "/Signal.txt", std::string(5000, 'o'));
   const RunResult run =
       runKeldrav({.script = kToMenu + "\"g\" Enter \"signal.txt\" Enter wait 1 Esc Esc wait 1 "
                                       "\"s\" Enter",
-                  .arguments = {"--drive=" + drive}});
+                  .drive = drive});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_EQ(readFile(drive + "/Signal.txt"), repeated(" 0 ,", 299));
-  std::vector<std::string> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(drive)) {
-    entries.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(entries, std::vector<std::string>{"Signal.txt"});
+  EXPECT_EQ(run.drive, (std::map<std::string, std::string>{{"Signal.txt", repeated(" 0 ,", 299)}}));
 }
 
 TEST(SaveLoadRunTest, ALoadedSignalPlaysAtOnce) {
-  const std::string drive = freshDrive();
+  const std::string drive = freshDirectory("drive");
   std::string file;
   std::string expected;
   for (int index = 0; index < 299; ++index) {
@@ -61,12 +35,13 @@ TEST(SaveLoadRunTest, ALoadedSignalPlaysAtOnce) {
   const RunResult run = runKeldrav(
       {.script = kToMenu + "\"c\" Enter \"WAVE.TXT\" Enter wait 1 snap loaded Esc wait 1 "
                            "\"s\" Enter",
-       .arguments = {"--drive=" + drive, "--record=port.raw"}});
+       .drive = drive,
+       .record = "port.raw"});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  const std::string played = readFile(run.dir + "/port.raw");
+  const std::string& played = run.record;
   ASSERT_GE(played.size(), 299u);
   EXPECT_EQ(played.substr(played.size() - 299), expected);
-  const Snapshot loaded = readSnapshot(run.dir + "/loaded.txt");
+  const Snapshot loaded = run.snapshot("loaded");
   bool notice = false;
   for (int row = 1; row <= 25; ++row) {
     notice = notice || loaded.graphicsRow(row).rfind("Leyendo: WAVE.TXT ", 0) == 0;
@@ -75,9 +50,9 @@ TEST(SaveLoadRunTest, ALoadedSignalPlaysAtOnce) {
 }
 
 TEST(SaveLoadRunTest, LoadingAMissingFileIsFileNotFound) {
-  const std::string drive = freshDrive();
-  const RunResult run = runKeldrav(
-      {.script = kToMenu + "\"c\" Enter \"missing.txt\" Enter", .arguments = {"--drive=" + drive}});
+  const std::string drive = freshDirectory("drive");
+  const RunResult run =
+      runKeldrav({.script = kToMenu + "\"c\" Enter \"missing.txt\" Enter", .drive = drive});
   EXPECT_EQ(run.status, 53);
   EXPECT_EQ(run.out, "\r\nFile not found in module KELDRAV  at address 0F6B:04E9\r\n");
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,10 +30,7 @@ class WindowTest : public testing::Test {
     if (!have("Xvfb") || !have("xdotool"))
       GTEST_SKIP() << "needs Xvfb and xdotool";
     display_ = ":" + std::to_string(150 + getpid() % 100);
-    dir_ = (std::filesystem::temp_directory_path() / ("keldrav-window-" + display_.substr(1)))
-               .string();
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = freshDirectory("display");
     run("Xvfb " + display_ + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! >" +
         dir_ + "/xvfb.pid");
     for (int tries = 0;
@@ -44,19 +42,20 @@ class WindowTest : public testing::Test {
   void TearDown() override {
     if (dir_.empty())
       return;
-    run("kill $(cat " + dir_ + "/keldrav.pid 2>/dev/null) 2>/dev/null; kill $(cat " + dir_ +
-        "/xvfb.pid) 2>/dev/null");
+    keldrav_.reset();
+    run("kill $(cat " + dir_ + "/xvfb.pid) 2>/dev/null");
   }
 
   // Starts keldrav in its window and waits for the window to be there.
   void startKeldrav() {
-    run("cd " + dir_ + " && (DISPLAY=" + display_ + " " + KELDRAV_BINARY +
-        " --port=none --record=port.raw >out.txt 2>err.txt; echo $? >status.txt) & echo $! >" +
-        dir_ + "/keldrav.pid");
+    keldrav_.emplace(RunOptions{.environment = {"DISPLAY=" + display_},
+                                .video = "window",
+                                .record = "port.raw",
+                                .timeLimit = std::chrono::seconds(40)});
     ASSERT_EQ(run("DISPLAY=" + display_ +
                   " timeout 20 xdotool search --sync --name Generador >/dev/null 2>&1"),
               0)
-        << readFile(dir_ + "/err.txt");
+        << readFile(keldrav_->dir() + "/stderr.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 
@@ -66,19 +65,9 @@ class WindowTest : public testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 
-  // The exit status once the program has ended, or -1 when it is still running after 10 s.
-  int status() {
-    for (int tries = 0; tries < 200; ++tries) {
-      const std::string text = readFile(dir_ + "/status.txt");
-      if (!text.empty())
-        return std::stoi(text);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-
   std::string display_;
-  std::string dir_;
+  std::string dir_;  // the display's own
+  std::optional<Started> keldrav_;
 };
 
 // X keycodes of the keypad (the same with Num Lock on or off): 6, 2.
@@ -95,12 +84,13 @@ TEST_F(WindowTest, TheKeypadDrawsWithNumLockOnAndAnAnswerEndsTheProgram) {
   // Alt+Enter and PrtSc belong to the host: the answer stays "d" then "d", which selects
   // nothing, and "s" ends the program.
   keys("d alt+Return d Print Return s Return");
-  EXPECT_EQ(status(), 0) << readFile(dir_ + "/err.txt");
-  const std::string played = readFile(dir_ + "/port.raw");
+  const RunResult ended = keldrav_->wait();
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  const std::string& played = ended.record;
   ASSERT_GE(played.size(), 299u);
   EXPECT_EQ(played.size() % 299, 0u);
   EXPECT_EQ(played.substr(0, 4), std::string("\x64\x64\x65\x00", 4));
-  EXPECT_TRUE(std::filesystem::exists(dir_ + "/keldrav-1.png"));
+  EXPECT_TRUE(std::filesystem::exists(ended.dir + "/keldrav-1.png"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "editor/plot_frame.h"
 #include "fake_machine.h"
 #include "program_ending.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
@@ -34,14 +35,14 @@ TEST_P(PenStoreTest, StoresTheRowUnderThePenOnPassesWithoutAMove) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PenStoreTest,
-                         testing::Values(PenCase{"", {}}, PenCase{"x", {{20, 100}}},
-                                         PenCase{"6x", {{21, 100}}}, PenCase{"62x", {{21, 101}}},
-                                         PenCase{"68x8x", {{21, 98}}}, PenCase{"93x", {{22, 100}}},
-                                         PenCase{"9x3x", {{21, 99}, {22, 100}}},
-                                         PenCase{"66x4x", {{21, 100}, {22, 100}}},
-                                         PenCase{"6x7x1x5x0x", {{21, 100}}},
-                                         PenCase{"x4444444444444444444444x", {{20, 100}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PenStoreTest,
+    testing::Values(PenCase{"", {}}, PenCase{"x", {{20, 100}}}, PenCase{"6x", {{21, 100}}},
+                    PenCase{"62x", {{21, 101}}}, PenCase{"68x8x", {{21, 98}}},
+                    PenCase{"93x", {{22, 100}}}, PenCase{"9x3x", {{21, 99}, {22, 100}}},
+                    PenCase{"66x4x", {{21, 100}, {22, 100}}}, PenCase{"6x7x1x5x0x", {{21, 100}}},
+                    PenCase{"x4444444444444444444444x", {{20, 100}}}),
+    [](const testing::TestParamInfo<PenCase>& row) { return nameOfText(row.param.keys); });
 
 TEST(PenTest, DrawsTheTraceInPixelValueTwoAndClipsOffTheScreen) {
   FakeMachine fake;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "text_helpers.h"
+
 namespace keldrav {
 namespace {
 
@@ -22,13 +24,6 @@ std::optional<std::string> currentDirectory(char drive) {
   if (drive == 'D')
     return "WORK\\SUB";
   return std::nullopt;
-}
-
-std::string repeated(const std::string& component, int times) {
-  std::string path;
-  for (int index = 0; index < times; ++index)
-    path += component + "\\";
-  return path;
 }
 
 TEST(DosNameTest, ResolvesOrRefusesEachName) {
@@ -105,11 +100,11 @@ TEST(DosNameTest, ResolvesOrRefusesEachName) {
       {"*\\f", "C:\\*\\F"},
       {"*\\..", "C:\\"},
       // At most 129 characters.
-      {repeated("ABCDEFGH", 13) + "ABCDE.TXT", "C:\\" + repeated("ABCDEFGH", 13) + "ABCDE.TXT"},
-      {repeated("ABCDEFGH", 13) + "ABCDEF.TXT", "", 64},
-      {"d:" + repeated("ABCDEFGH", 12) + "ABCDE.TXT",
-       "D:\\WORK\\SUB\\" + repeated("ABCDEFGH", 12) + "ABCDE.TXT"},
-      {"d:" + repeated("ABCDEFGH", 12) + "ABCDEF.TXT", "", 64},
+      {repeated("ABCDEFGH\\", 13) + "ABCDE.TXT", "C:\\" + repeated("ABCDEFGH\\", 13) + "ABCDE.TXT"},
+      {repeated("ABCDEFGH\\", 13) + "ABCDEF.TXT", "", 64},
+      {"d:" + repeated("ABCDEFGH\\", 12) + "ABCDE.TXT",
+       "D:\\WORK\\SUB\\" + repeated("ABCDEFGH\\", 12) + "ABCDE.TXT"},
+      {"d:" + repeated("ABCDEFGH\\", 12) + "ABCDEF.TXT", "", 64},
   };
   for (const NameCase& test : cases) {
     const ResolvedName resolved = resolveDosName(test.name, 'C', currentDirectory);

@@ -10,16 +10,10 @@
 #include "fake_machine.h"
 #include "host/drive/temporary_drive.h"
 #include "program_ending.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
-
-std::string repeated(const std::string& text, int times) {
-  std::string out;
-  for (int index = 0; index < times; ++index)
-    out += text;
-  return out;
-}
 
 class SaveLoadTest : public testing::Test {
  protected:

@@ -9,6 +9,7 @@
 
 #include "fake_machine.h"
 #include "program_ending.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
@@ -36,13 +37,6 @@ class StringSource final : public ByteSource {
   std::string bytes_;
   std::size_t position_ = 0;
 };
-
-std::string repeated(const std::string& text, int times) {
-  std::string out;
-  for (int index = 0; index < times; ++index)
-    out += text;
-  return out;
-}
 
 std::string written(const SampleBuffer& buffer) {
   StringSink sink;

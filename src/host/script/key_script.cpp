@@ -7,60 +7,67 @@
 #include <optional>
 
 #include "pc/code_page_437.h"
+#include "pc/pc_keys.h"
 
 namespace keldrav {
 
 namespace {
 
-constexpr std::uint8_t kEnhanced = 0xE0;  // the character code of the separate cursor keys
-
 struct NamedKey {
   std::string_view name;
-  KeyPress press;
+  KeyPlace place;
+  Modifiers held;
 };
+
+constexpr Modifiers kPlain{};
+constexpr Modifiers kCtrl{.ctrl = true};
 
 constexpr std::array kNamedKeys{
-    NamedKey{"Esc", {27, 0x01}},
-    NamedKey{"Enter", {13, 0x1C}},
-    NamedKey{"Backspace", {8, 0x0E}},
-    NamedKey{"Tab", {9, 0x0F}},
-    NamedKey{"Space", {32, 0x39}},
-    NamedKey{"Up", {kEnhanced, 0x48}},
-    NamedKey{"Down", {kEnhanced, 0x50}},
-    NamedKey{"Left", {kEnhanced, 0x4B}},
-    NamedKey{"Right", {kEnhanced, 0x4D}},
-    NamedKey{"Home", {kEnhanced, 0x47}},
-    NamedKey{"End", {kEnhanced, 0x4F}},
-    NamedKey{"PgUp", {kEnhanced, 0x49}},
-    NamedKey{"PgDn", {kEnhanced, 0x51}},
-    NamedKey{"Ins", {kEnhanced, 0x52}},
-    NamedKey{"Del", {kEnhanced, 0x53}},
-    NamedKey{"Ctrl-Left", {kEnhanced, 0x73}},
-    NamedKey{"Ctrl-Right", {kEnhanced, 0x74}},
-    NamedKey{"Ctrl-End", {kEnhanced, 0x75}},
-    NamedKey{"Ctrl-Home", {kEnhanced, 0x77}},
-    NamedKey{"Ctrl-PgUp", {kEnhanced, 0x84}},
-    NamedKey{"Ctrl-PgDn", {kEnhanced, 0x76}},
-    NamedKey{"Ctrl-Break", {0, 0}},
+    NamedKey{"Esc", scan::Esc, kPlain},
+    NamedKey{"Enter", scan::Enter, kPlain},
+    NamedKey{"Backspace", scan::Backspace, kPlain},
+    NamedKey{"Tab", scan::Tab, kPlain},
+    NamedKey{"Space", scan::Space, kPlain},
+    NamedKey{"Up", place::Up, kPlain},
+    NamedKey{"Down", place::Down, kPlain},
+    NamedKey{"Left", place::Left, kPlain},
+    NamedKey{"Right", place::Right, kPlain},
+    NamedKey{"Home", place::Home, kPlain},
+    NamedKey{"End", place::End, kPlain},
+    NamedKey{"PgUp", place::PgUp, kPlain},
+    NamedKey{"PgDn", place::PgDn, kPlain},
+    NamedKey{"Ins", place::Ins, kPlain},
+    NamedKey{"Del", place::Del, kPlain},
+    NamedKey{"Ctrl-Left", place::Left, kCtrl},
+    NamedKey{"Ctrl-Right", place::Right, kCtrl},
+    NamedKey{"Ctrl-End", place::End, kCtrl},
+    NamedKey{"Ctrl-Home", place::Home, kCtrl},
+    NamedKey{"Ctrl-PgUp", place::PgUp, kCtrl},
+    NamedKey{"Ctrl-PgDn", place::PgDn, kCtrl},
+    NamedKey{"Ctrl-Break", place::Pause, kCtrl},
 };
 
-// Scan codes of the letter keys A to Z and of the digit row 1 to 9, 0.
-constexpr std::array<std::uint8_t, 26> kLetterScans{
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-// Keypad 0 to 9: Ins, End, Down, PgDn, Left, 5, Right, Home, Up, PgUp.
-constexpr std::array<std::uint8_t, 10> kKeypadScans{
-    0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49,
+// The keypad's keys 0 to 9.
+constexpr std::array<KeyPlace, 10> kKeypadDigits{
+    scan::Ins,     scan::End,   scan::Down, scan::PgDn, scan::Left,
+    scan::Keypad5, scan::Right, scan::Home, scan::Up,   scan::PgUp,
 };
 
-// F1 to F12 plain, with Shift, with Ctrl, with Alt.
-std::uint8_t functionKeyScan(int number, int modifier) {
-  static constexpr std::array<std::uint8_t, 4> kFirstTen{0x3B, 0x54, 0x5E, 0x68};
-  static constexpr std::array<std::uint8_t, 4> kEleventh{0x85, 0x87, 0x89, 0x8B};
+// The places of F1 to F12.
+KeyPlace functionKeyPlace(int number) {
   if (number <= 10)
-    return static_cast<std::uint8_t>(kFirstTen[modifier] + number - 1);
-  return static_cast<std::uint8_t>(kEleventh[modifier] + number - 11);
+    return static_cast<KeyPlace>(scan::F1 + number - 1);
+  return number == 11 ? scan::F11Key : scan::F12Key;
+}
+
+bool isUpper(char character) {
+  return character >= 'A' && character <= 'Z';
+}
+bool isDigit(char character) {
+  return character >= '0' && character <= '9';
+}
+char lower(char character) {
+  return isUpper(character) ? static_cast<char>(character - 'A' + 'a') : character;
 }
 
 std::optional<int> wholeNumber(std::string_view text, int base = 10) {
@@ -72,20 +79,33 @@ std::optional<int> wholeNumber(std::string_view text, int base = 10) {
 }
 
 std::optional<KeyPress> functionKey(std::string_view token) {
-  static constexpr std::array<std::string_view, 4> kPrefixes{"", "Shift-", "Ctrl-", "Alt-"};
-  for (int modifier = 3; modifier >= 0; --modifier) {
+  struct Prefix {
+    std::string_view text;
+    Modifiers held;
+  };
+  static constexpr std::array kPrefixes{Prefix{"Alt-", {.alt = true}}, Prefix{"Ctrl-", kCtrl},
+                                        Prefix{"Shift-", {.shift = true}}, Prefix{"", kPlain}};
+  for (const Prefix& prefix : kPrefixes) {
     std::string_view rest = token;
-    if (!rest.starts_with(kPrefixes[modifier]))
+    if (!rest.starts_with(prefix.text))
       continue;
-    rest.remove_prefix(kPrefixes[modifier].size());
+    rest.remove_prefix(prefix.text.size());
     if (!rest.starts_with("F"))
       continue;
     const std::optional<int> number = wholeNumber(rest.substr(1));
     if (!number || *number < 1 || *number > 12)
       return std::nullopt;
-    return KeyPress{0, functionKeyScan(*number, modifier)};
+    return keyPressAt(functionKeyPlace(*number), prefix.held);
   }
   return std::nullopt;
+}
+
+// The press of the printable key whose plain character is this, with the modifiers held.
+std::optional<KeyPress> characterKey(char character, Modifiers held) {
+  const std::optional<KeyPlace> place = placeOfCharacter(static_cast<std::uint8_t>(character));
+  if (!place)
+    return std::nullopt;
+  return keyPressAt(*place, held);
 }
 
 class Keys {
@@ -94,29 +114,16 @@ class Keys {
   std::optional<KeyPress> press(std::string_view token) {
     for (const NamedKey& key : kNamedKeys) {
       if (token == key.name)
-        return key.press;
+        return keyPressAt(key.place, key.held);
     }
     if (std::optional<KeyPress> key = functionKey(token))
       return key;
-    if (token.size() == 6 && token.starts_with("Ctrl-") && token[5] >= 'A' && token[5] <= 'Z') {
-      const int letter = token[5] - 'A';
-      return KeyPress{static_cast<std::uint8_t>(letter + 1), kLetterScans[letter]};
-    }
-    if (token.size() == 5 && token.starts_with("Alt-")) {
-      const char key = token[4];
-      if (key >= 'A' && key <= 'Z')
-        return KeyPress{0, kLetterScans[key - 'A']};
-      // Alt-1 to Alt-9 are 0x78 to 0x80, Alt-0 is 0x81.
-      if (key >= '1' && key <= '9')
-        return KeyPress{0, static_cast<std::uint8_t>(0x78 + key - '1')};
-      if (key == '0')
-        return KeyPress{0, 0x81};
-    }
-    if (token.size() == 3 && token.starts_with("Kp") && token[2] >= '0' && token[2] <= '9') {
-      const int digit = token[2] - '0';
-      const std::uint8_t character = numLock_ ? static_cast<std::uint8_t>('0' + digit) : 0;
-      return KeyPress{character, kKeypadScans[digit]};
-    }
+    if (token.size() == 6 && token.starts_with("Ctrl-") && isUpper(token[5]))
+      return characterKey(lower(token[5]), kCtrl);
+    if (token.size() == 5 && token.starts_with("Alt-") && (isUpper(token[4]) || isDigit(token[4])))
+      return characterKey(lower(token[4]), {.alt = true});
+    if (token.size() == 3 && token.starts_with("Kp") && isDigit(token[2]))
+      return keyPressAt(kKeypadDigits[token[2] - '0'], {.numLock = numLock_});
     if (token.starts_with("key:") && token.size() == 9 && token[6] == ':') {
       const std::optional<int> character = wholeNumber(token.substr(4, 2), 16);
       const std::optional<int> scan = wholeNumber(token.substr(7, 2), 16);
@@ -133,15 +140,13 @@ class Keys {
   bool numLock_ = true;  // on at start
 };
 
-// The press of one typed character of a "text" token.
+// The press of one typed character of a "text" token: letters and the blank carry the scan
+// code of their key, other characters none.
 KeyPress characterPress(std::uint8_t code) {
-  if (code >= 'a' && code <= 'z')
-    return {code, kLetterScans[code - 'a']};
-  if (code >= 'A' && code <= 'Z')
-    return {code, kLetterScans[code - 'A']};
-  if (code == ' ')
-    return {code, 0x39};
-  return {code, 0};
+  const char character = static_cast<char>(code);
+  if (isUpper(character) || (character >= 'a' && character <= 'z') || character == ' ')
+    return {code, scanCodeAt(*placeOfCharacter(static_cast<std::uint8_t>(lower(character))))};
+  return {code, scan::None};
 }
 
 class Tokenizer {

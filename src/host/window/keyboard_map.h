@@ -1,5 +1,5 @@
-// The window's keys as the PC keyboard service gives them: host keys to PC set-1 scan codes,
-// and each scan code's character codes plain, with Shift, with Ctrl and with Alt.
+// The window's keys as the PC keyboard service gives them: host keys to their places on the PC
+// keyboard, and what the PC keyboard's table gives there with the modifiers held.
 #pragma once
 
 #include <SDL_keyboard.h>

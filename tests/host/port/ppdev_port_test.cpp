@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                     // Another program claimed the port exclusively.
                     StartFailure{"claim", EBUSY, kClaimClosed, "cannot claim", kBusy},
                     StartFailure{"datadir", EIO, kDirectionReleased,
-                                 "cannot set the data lines to output on", std::strerror(EIO)}));
+                                 "cannot set the data lines to output on", std::strerror(EIO)}),
+    [](const testing::TestParamInfo<StartFailure>& row) {
+      return std::string(row.param.failing) + "_" + strerrorname_np(row.param.error);
+    });
 
 TEST(PpdevPort, AFailingWriteIsToldOnceAndTheStreamGoesOn) {
   PpdevLog log{{}, "data", EIO};

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "host/script/script_keyboard.h"
+#include "pc/pc_keys.h"
+#include "text_helpers.h"
 
 namespace keldrav {
 namespace {
@@ -26,6 +28,9 @@ struct TokenCase {
   std::uint8_t scan;
 };
 
+using charCode::ctrl;
+using charCode::None;
+
 class KeyTokenTest : public testing::TestWithParam<TokenCase> {};
 
 TEST_P(KeyTokenTest, GivesThePressOfThePcKeyboard) {
@@ -39,24 +44,33 @@ TEST_P(KeyTokenTest, GivesThePressOfThePcKeyboard) {
 INSTANTIATE_TEST_SUITE_P(
     Tokens, KeyTokenTest,
     testing::Values(
-        TokenCase{"Esc", 27, 0x01}, TokenCase{"Enter", 13, 0x1C}, TokenCase{"Backspace", 8, 0x0E},
-        TokenCase{"Tab", 9, 0x0F}, TokenCase{"Space", 32, 0x39}, TokenCase{"Up", 0xE0, 0x48},
-        TokenCase{"Del", 0xE0, 0x53}, TokenCase{"F1", 0, 0x3B}, TokenCase{"F10", 0, 0x44},
-        TokenCase{"F11", 0, 0x85}, TokenCase{"F12", 0, 0x86}, TokenCase{"Shift-F1", 0, 0x54},
-        TokenCase{"Ctrl-F10", 0, 0x67}, TokenCase{"Alt-F12", 0, 0x8C}, TokenCase{"Ctrl-A", 1, 0x1E},
-        TokenCase{"Ctrl-C", 3, 0x2E}, TokenCase{"Ctrl-Z", 26, 0x2C},
-        TokenCase{"Ctrl-Left", 0xE0, 0x73}, TokenCase{"Ctrl-End", 0xE0, 0x75},
-        TokenCase{"Ctrl-Break", 0, 0}, TokenCase{"Alt-A", 0, 0x1E}, TokenCase{"Alt-1", 0, 0x78},
-        TokenCase{"Alt-0", 0, 0x81}, TokenCase{"Kp6", '6', 0x4D}, TokenCase{"Kp0", '0', 0x52},
-        TokenCase{"key:e0:4d", 0xE0, 0x4D}, TokenCase{"\"\xC3\xB1\"", 164, 0}));
+        TokenCase{"Esc", charCode::Esc, scan::Esc},
+        TokenCase{"Enter", charCode::Enter, scan::Enter},
+        TokenCase{"Backspace", charCode::Backspace, scan::Backspace},
+        TokenCase{"Tab", charCode::Tab, scan::Tab}, TokenCase{"Space", ' ', scan::Space},
+        TokenCase{"Up", charCode::Enhanced, scan::Up},
+        TokenCase{"Del", charCode::Enhanced, scan::Del}, TokenCase{"F1", None, scan::F1},
+        TokenCase{"F10", None, scan::F10}, TokenCase{"F11", None, scan::F11},
+        TokenCase{"F12", None, scan::F12}, TokenCase{"Shift-F1", None, scan::ShiftF1},
+        TokenCase{"Ctrl-F10", None, scan::CtrlF10}, TokenCase{"Alt-F12", None, scan::AltF12},
+        TokenCase{"Ctrl-A", ctrl('A'), scan::A}, TokenCase{"Ctrl-C", ctrl('C'), scan::C},
+        TokenCase{"Ctrl-Z", ctrl('Z'), scan::Z},
+        TokenCase{"Ctrl-Left", charCode::Enhanced, scan::CtrlLeft},
+        TokenCase{"Ctrl-End", charCode::Enhanced, scan::CtrlEnd},
+        TokenCase{"Ctrl-Break", None, scan::None}, TokenCase{"Alt-A", None, scan::A},
+        TokenCase{"Alt-1", None, scan::AltDigit1}, TokenCase{"Alt-0", None, scan::AltDigit0},
+        TokenCase{"Kp6", '6', scan::Right}, TokenCase{"Kp0", '0', scan::Ins},
+        TokenCase{"key:e0:4d", charCode::Enhanced, scan::Right},
+        TokenCase{"\"\xC3\xB1\"", 164, scan::None}),
+    [](const testing::TestParamInfo<TokenCase>& row) { return nameOfText(row.param.token); });
 
 TEST(KeyScriptTest, NumLockTogglesTheKeypad) {
   const std::vector<ScriptEvent> events = parsed("Kp6 NumLock Kp6 Kp5 NumLock Kp6");
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].press.character, '6');
-  EXPECT_EQ(events[1].press.character, 0);
-  EXPECT_EQ(events[1].press.scan, 0x4D);
-  EXPECT_EQ(events[2].press.scan, 0x4C);
+  EXPECT_EQ(events[1].press.character, charCode::None);
+  EXPECT_EQ(events[1].press.scan, scan::Right);
+  EXPECT_EQ(events[2].press.scan, scan::Keypad5);
   EXPECT_EQ(events[3].press.character, '6');
 }
 

@@ -10,6 +10,7 @@
 
 #include "host/window/key_events.h"
 #include "host/window/window_keyboard.h"
+#include "pc/pc_keys.h"
 
 namespace keldrav {
 namespace {
@@ -48,42 +49,52 @@ struct MapCase {
 
 constexpr Uint16 kNum = KMOD_NUM;
 
+using charCode::ctrl;
+
 const MapCase kMapCases[] = {
-    {"keypad 6, Num Lock on", SDL_SCANCODE_KP_6, SDLK_KP_6, kNum, Codes{'6', 0x4D}},
-    {"keypad 6, Num Lock off", SDL_SCANCODE_KP_6, SDLK_KP_6, 0, Codes{0, 0x4D}},
+    {"keypad 6, Num Lock on", SDL_SCANCODE_KP_6, SDLK_KP_6, kNum, Codes{'6', scan::Right}},
+    {"keypad 6, Num Lock off", SDL_SCANCODE_KP_6, SDLK_KP_6, 0, Codes{charCode::None, scan::Right}},
     {"keypad 6, Num Lock on, Shift", SDL_SCANCODE_KP_6, SDLK_KP_6, kNum | KMOD_LSHIFT,
-     Codes{0, 0x4D}},
-    {"keypad 6, Num Lock off, Shift", SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_RSHIFT, Codes{'6', 0x4D}},
-    {"keypad 5, Num Lock off", SDL_SCANCODE_KP_5, SDLK_KP_5, 0, Codes{0, 0x4C}},
-    {"keypad 8, Num Lock on", SDL_SCANCODE_KP_8, SDLK_KP_8, kNum, Codes{'8', 0x48}},
-    {"keypad 0, Num Lock on", SDL_SCANCODE_KP_0, SDLK_KP_0, kNum, Codes{'0', 0x52}},
-    {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, kNum, Codes{13, 0xE0}},
-    {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, Codes{27, 0x01}},
-    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, kNum, Codes{13, 0x1C}},
-    {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, Codes{8, 0x0E}},
-    {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, Codes{9, 0x0F}},
-    {"Shift-Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, Codes{0, 0x0F}},
-    {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, Codes{0, 0x3B}},
-    {"Shift-F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, Codes{0, 0x54}},
-    {"Ctrl-F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_RCTRL, Codes{0, 0x5E}},
-    {"Alt-F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT, Codes{0, 0x68}},
-    {"F10", SDL_SCANCODE_F10, SDLK_F10, 0, Codes{0, 0x44}},
-    {"F11", SDL_SCANCODE_F11, SDLK_F11, 0, Codes{0, 0x85}},
-    {"Alt-F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_LALT, Codes{0, 0x8C}},
-    {"Alt-A", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, Codes{0, 0x1E}},
-    {"Alt-1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, Codes{0, 0x78}},
-    {"Alt-=", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LALT, Codes{0, 0x83}},
-    {"Ctrl-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, Codes{3, 0x2E}},
-    {"Ctrl-Shift-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, Codes{3, 0x2E}},
-    {"Ctrl-A on a layout with A where Q is", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL, Codes{1, 0x1E}},
-    {"Ctrl-2", SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL, Codes{0, 0x03}},
-    {"Ctrl-]", SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, KMOD_LCTRL, Codes{29, 0x1B}},
-    {"Ctrl-Break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL, Codes{0, 0x00}},
-    {"Ctrl-PrtSc", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LCTRL, Codes{0, 0x72}},
-    {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, kNum, Codes{0xE0, 0x4B}},
-    {"Ctrl-Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL, Codes{0xE0, 0x73}},
-    {"Ctrl-End", SDL_SCANCODE_END, SDLK_END, KMOD_LCTRL, Codes{0xE0, 0x75}},
-    {"Del", SDL_SCANCODE_DELETE, SDLK_DELETE, 0, Codes{0xE0, 0x53}},
+     Codes{charCode::None, scan::Right}},
+    {"keypad 6, Num Lock off, Shift", SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_RSHIFT,
+     Codes{'6', scan::Right}},
+    {"keypad 5, Num Lock off", SDL_SCANCODE_KP_5, SDLK_KP_5, 0,
+     Codes{charCode::None, scan::Keypad5}},
+    {"keypad 8, Num Lock on", SDL_SCANCODE_KP_8, SDLK_KP_8, kNum, Codes{'8', scan::Up}},
+    {"keypad 0, Num Lock on", SDL_SCANCODE_KP_0, SDLK_KP_0, kNum, Codes{'0', scan::Ins}},
+    {"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, kNum,
+     Codes{charCode::Enter, scan::EnhancedKeypad}},
+    {"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, Codes{charCode::Esc, scan::Esc}},
+    {"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, kNum, Codes{charCode::Enter, scan::Enter}},
+    {"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0,
+     Codes{charCode::Backspace, scan::Backspace}},
+    {"Tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, Codes{charCode::Tab, scan::Tab}},
+    {"Shift-Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, Codes{charCode::None, scan::Tab}},
+    {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, Codes{charCode::None, scan::F1}},
+    {"Shift-F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, Codes{charCode::None, scan::ShiftF1}},
+    {"Ctrl-F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_RCTRL, Codes{charCode::None, scan::CtrlF1}},
+    {"Alt-F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT, Codes{charCode::None, scan::AltF1}},
+    {"F10", SDL_SCANCODE_F10, SDLK_F10, 0, Codes{charCode::None, scan::F10}},
+    {"F11", SDL_SCANCODE_F11, SDLK_F11, 0, Codes{charCode::None, scan::F11}},
+    {"Alt-F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_LALT, Codes{charCode::None, scan::AltF12}},
+    {"Alt-A", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, Codes{charCode::None, scan::A}},
+    {"Alt-1", SDL_SCANCODE_1, SDLK_1, KMOD_LALT, Codes{charCode::None, scan::AltDigit1}},
+    {"Alt-=", SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LALT, Codes{charCode::None, scan::AltEquals}},
+    {"Ctrl-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, Codes{ctrl('C'), scan::C}},
+    {"Ctrl-Shift-C", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, Codes{ctrl('C'), scan::C}},
+    {"Ctrl-A on a layout with A where Q is", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL,
+     Codes{ctrl('A'), scan::A}},
+    {"Ctrl-2", SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL, Codes{charCode::None, scan::Digit2}},
+    {"Ctrl-]", SDL_SCANCODE_RIGHTBRACKET, SDLK_RIGHTBRACKET, KMOD_LCTRL,
+     Codes{ctrl(']'), scan::RightBracket}},
+    {"Ctrl-Break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL, Codes{charCode::None, scan::None}},
+    {"Ctrl-PrtSc", SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LCTRL,
+     Codes{charCode::None, scan::CtrlPrtSc}},
+    {"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, kNum, Codes{charCode::Enhanced, scan::Left}},
+    {"Ctrl-Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL,
+     Codes{charCode::Enhanced, scan::CtrlLeft}},
+    {"Ctrl-End", SDL_SCANCODE_END, SDLK_END, KMOD_LCTRL, Codes{charCode::Enhanced, scan::CtrlEnd}},
+    {"Del", SDL_SCANCODE_DELETE, SDLK_DELETE, 0, Codes{charCode::Enhanced, scan::Del}},
     {"Pause alone", SDL_SCANCODE_PAUSE, SDLK_PAUSE, 0, std::nullopt},
     {"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
     {"Num Lock", SDL_SCANCODE_NUMLOCKCLEAR, SDLK_NUMLOCKCLEAR, kNum, std::nullopt},
@@ -138,14 +149,14 @@ TEST_F(KeyEventsTest, LayoutTextGivesTheCharacterWithTheKeysScanCode) {
   text("ñ");
   keyDown(SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT);
   text("A");
-  EXPECT_EQ(presses(), (std::vector<Codes>{{164, 0x27}, {'A', 0x1E}}));
+  EXPECT_EQ(presses(), (std::vector<Codes>{{164, scan::Semicolon}, {'A', scan::A}}));
 }
 
 TEST_F(KeyEventsTest, KeypadDigitIsOneKeyThoughTheLayoutTypesItToo) {
   keyDown(SDL_SCANCODE_KP_6, SDLK_KP_6, KMOD_NUM);
   text("6");
   keyDown(SDL_SCANCODE_KP_6, SDLK_KP_6, 0);
-  EXPECT_EQ(presses(), (std::vector<Codes>{{'6', 0x4D}, {0, 0x4D}}));
+  EXPECT_EQ(presses(), (std::vector<Codes>{{'6', scan::Right}, {charCode::None, scan::Right}}));
 }
 
 TEST_F(KeyEventsTest, DeadKeyGivesNothingAndTheNextKeyItsComposedCharacter) {
@@ -153,7 +164,7 @@ TEST_F(KeyEventsTest, DeadKeyGivesNothingAndTheNextKeyItsComposedCharacter) {
   events_.endOfEvents(presses_);
   keyDown(SDL_SCANCODE_E, SDLK_e, 0);
   text("é");
-  EXPECT_EQ(presses(), (std::vector<Codes>{{130, 0x12}}));
+  EXPECT_EQ(presses(), (std::vector<Codes>{{130, scan::E}}));
 }
 
 TEST_F(KeyEventsTest, RightAltIsAltGrWhenTheLayoutMakesAnotherCharacter) {
@@ -162,14 +173,16 @@ TEST_F(KeyEventsTest, RightAltIsAltGrWhenTheLayoutMakesAnotherCharacter) {
   keyDown(SDL_SCANCODE_A, SDLK_a, KMOD_RALT);  // a layout without AltGr: still Alt-A
   text("a");
   keyDown(SDL_SCANCODE_X, SDLK_x, KMOD_RALT);  // no text at all: Alt-X
-  EXPECT_EQ(presses(), (std::vector<Codes>{{'@', 0x03}, {0, 0x1E}, {0, 0x2D}}));
+  EXPECT_EQ(presses(),
+            (std::vector<Codes>{
+                {'@', scan::Digit2}, {charCode::None, scan::A}, {charCode::None, scan::X}}));
 }
 
 TEST_F(KeyEventsTest, CtrlAndLeftAltKeysIgnoreTheTextTheyMake) {
   keyDown(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
   keyDown(SDL_SCANCODE_A, SDLK_a, KMOD_LALT);
   text("a");
-  EXPECT_EQ(presses(), (std::vector<Codes>{{3, 0x2E}, {0, 0x1E}}));
+  EXPECT_EQ(presses(), (std::vector<Codes>{{ctrl('C'), scan::C}, {charCode::None, scan::A}}));
 }
 
 TEST_F(KeyEventsTest, RepeatedKeysRepeat) {
@@ -178,14 +191,15 @@ TEST_F(KeyEventsTest, RepeatedKeysRepeat) {
   keyDown(SDL_SCANCODE_X, SDLK_x, 0, true);
   text("x");
   keyDown(SDL_SCANCODE_RIGHT, SDLK_RIGHT, 0, true);
-  EXPECT_EQ(presses(), (std::vector<Codes>{{'x', 0x2D}, {'x', 0x2D}, {0xE0, 0x4D}}));
+  EXPECT_EQ(presses(), (std::vector<Codes>{
+                           {'x', scan::X}, {'x', scan::X}, {charCode::Enhanced, scan::Right}}));
 }
 
 TEST_F(KeyEventsTest, TextWithoutAKeyOrOutsideTheCharacterSet) {
   text("ab");  // from an input method: no scan code
   keyDown(SDL_SCANCODE_E, SDLK_e, KMOD_RALT);
   text("€");  // not in code page 437: nothing
-  EXPECT_EQ(presses(), (std::vector<Codes>{{'a', 0}, {'b', 0}}));
+  EXPECT_EQ(presses(), (std::vector<Codes>{{'a', scan::None}, {'b', scan::None}}));
 }
 
 TEST_F(KeyEventsTest, AltEnterAndPrintScreenBelongToTheWindow) {
@@ -194,7 +208,8 @@ TEST_F(KeyEventsTest, AltEnterAndPrintScreenBelongToTheWindow) {
   EXPECT_EQ(keyDown(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, 0), WindowKey::SaveScreen);
   EXPECT_EQ(keyDown(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LCTRL), WindowKey::None);
   EXPECT_EQ(keyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, 0), WindowKey::None);
-  EXPECT_EQ(presses(), (std::vector<Codes>{{0, 0x72}, {13, 0x1C}}));
+  EXPECT_EQ(presses(), (std::vector<Codes>{{charCode::None, scan::CtrlPrtSc},
+                                           {charCode::Enter, scan::Enter}}));
 }
 
 TEST(WindowKeyboardTest, KeysWaitInOrderInABufferOfFifteen) {
@@ -212,14 +227,14 @@ TEST(WindowKeyboardTest, KeysWaitInOrderInABufferOfFifteen) {
 
 TEST(WindowKeyboardTest, DiscardedKeysAreGone) {
   WindowKeyboard keyboard;
-  keyboard.press({'a', 0x1E});
+  keyboard.press({'a', scan::A});
   keyboard.discardKeys();
   EXPECT_EQ(keyboard.checkKey(false), KeyState::Empty);
 }
 
 TEST(WindowKeyboardTest, ClosedWindowEndsEveryLaterCheck) {
   WindowKeyboard keyboard;
-  keyboard.press({'a', 0x1E});
+  keyboard.press({'a', scan::A});
   keyboard.close();
   EXPECT_EQ(keyboard.checkKey(false), KeyState::Shutdown);
   EXPECT_EQ(keyboard.checkKey(true), KeyState::Shutdown);
