@@ -193,8 +193,8 @@ const char* recordName(const benchmark::State& state) {
 // Enough passes to measure, few enough to stay far below the 1 GiB limit (about 300 MB).
 constexpr benchmark::IterationCount kRecordPasses = 1 << 20;
 
-// The baseline: a bare loop writing each pass straight into the record sink.
-void BM_RecordBareLoop(benchmark::State& state) {
+// Each pass straight into the record sink, as a span.
+void BM_RecordPasses(benchmark::State& state) {
   BenchFile file(recordName(state));
   auto opened = PortRecord::open(file.path(), {}, steadyPortClock(), std::cerr);
   if (!opened) {
@@ -204,15 +204,13 @@ void BM_RecordBareLoop(benchmark::State& state) {
   auto& record = **opened;
   const auto pass = signalPass();
   for (auto _ : state) {
-    for (std::uint8_t value : pass) {
-      record.write(value);
-    }
+    record.write(std::span<const std::uint8_t>(pass));
   }
   state.SetBytesProcessed(state.iterations() * kPassLength);
 }
-BENCHMARK(BM_RecordBareLoop)->ArgName("wav")->Arg(0)->Arg(1)->Iterations(kRecordPasses);
+BENCHMARK(BM_RecordPasses)->ArgName("wav")->Arg(0)->Arg(1)->Iterations(kRecordPasses);
 
-// The same bytes into the same kind of sink, through the fan-out the machine uses.
+// The same passes into the same kind of sink, through the fan-out the machine uses.
 void BM_RecordPortOutput(benchmark::State& state) {
   BenchFile file(recordName(state));
   Options options;
@@ -224,9 +222,7 @@ void BM_RecordPortOutput(benchmark::State& state) {
   }
   const auto pass = signalPass();
   for (auto _ : state) {
-    for (std::uint8_t value : pass) {
-      output->write(value);
-    }
+    output->write(std::span<const std::uint8_t>(pass));
   }
   state.SetBytesProcessed(state.iterations() * kPassLength);
 }

@@ -113,6 +113,9 @@ PortRecord::PortRecord(std::string path, bool wav, const Settings& settings, int
       warnings_(warnings),
       sizeLimit_(settings.sizeLimit),
       buffer_(kBufferSize),
+      // After the WAV header the first buffer is that much shorter, so that every later one
+      // fills whole pages of the file.
+      bufferEnd_(wav ? kBufferSize - kWavHeaderSize : kBufferSize),
       clockEvery_(std::max(1u, settings.rate / 16)),
       untilClock_(clockEvery_),
       lastFlush_(clock_->now()) {
@@ -146,13 +149,13 @@ void PortRecord::write(std::span<const std::uint8_t> values) {
       return;
     }
     const std::size_t room =
-        std::min<std::uint64_t>({values.size(), buffer_.size() - buffered_, dataLimit_ - data_});
+        std::min<std::uint64_t>({values.size(), bufferEnd_ - buffered_, dataLimit_ - data_});
     std::memcpy(buffer_.data() + buffered_, values.data(), room);
     buffered_ += room;
     data_ += room;
     values = values.subspan(room);
-    if (buffered_ == buffer_.size()) {
-      flush();
+    if (buffered_ == bufferEnd_) {
+      writeBuffer();  // the WAV sizes follow at the next flush, within a second
     } else if (room >= untilClock_) {
       checkClock();
     } else {
@@ -178,15 +181,8 @@ void PortRecord::reachLimit() {
 void PortRecord::flush() {
   untilClock_ = clockEvery_;
   lastFlush_ = clock_->now();
-  if (failed_) {
+  if (!writeBuffer()) {
     return;
-  }
-  if (buffered_ > 0) {
-    if (!writeAll(buffer_.data(), buffered_)) {
-      stopOnError(errno);
-      return;
-    }
-    buffered_ = 0;
   }
   // The sizes follow the data already in the file, never ahead of it.
   if (wav_) {
@@ -195,6 +191,21 @@ void PortRecord::flush() {
       stopOnError(errno);
     }
   }
+}
+
+bool PortRecord::writeBuffer() {
+  if (failed_) {
+    return false;
+  }
+  if (buffered_ > 0) {
+    if (!writeAll(buffer_.data(), buffered_)) {
+      stopOnError(errno);
+      return false;
+    }
+    buffered_ = 0;
+    bufferEnd_ = buffer_.size();
+  }
+  return true;
 }
 
 void PortRecord::finish() {
