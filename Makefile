@@ -1,23 +1,49 @@
-# make run: install what is missing, build, start keldrav in its window.
-# make test: install what is missing, build, run every test.
+# make run: install what is missing, build keldrav, start it in its window.
+# make test: install what is missing, build everything, run every test.
+# make install (PREFIX, DESTDIR), make deb: keldrav installed, or as a Debian package.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: packages build run test bench clean fuzz test-sanitized
+# CMake's own lines go to a log, shown only when configuring fails; the build writes only its
+# warnings and errors.
+QUIET_FLAGS = -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
+configure = mkdir -p $(BUILD) && cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(QUIET_FLAGS) $(1) \
+  >$(BUILD)/configure.log 2>&1 || { cat $(BUILD)/configure.log; exit 1; }
+build = cmake --build $(BUILD) -j $(JOBS) $(1) -- --no-print-directory
+
+.PHONY: packages build run test install deb bench clean fuzz test-sanitized
 
 packages:
-	tools/install_packages.sh
+	@tools/install_packages.sh run test
+
+run:
+	@tools/install_packages.sh run
+	@$(call configure)
+	@echo "building keldrav in $(BUILD)/"
+	@$(call build,--target keldrav)
+	$(BUILD)/keldrav $(ARGS)
 
 build: packages
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
-	$(BUILD)/keldrav $(ARGS)
+	@$(call configure,-DKELDRAV_TESTS=ON -DKELDRAV_BENCHMARKS=ON)
+	@echo "building keldrav, its tests and benchmarks in $(BUILD)/"
+	@$(call build)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install:
+	@tools/install_packages.sh run
+	@$(call configure)
+	@$(call build,--target keldrav keldrav_icons)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb:
+	@tools/install_packages.sh run deb
+	@$(call configure)
+	@$(call build,--target keldrav keldrav_icons)
+	cd $(BUILD) && cpack -G DEB
 
 # make fuzz: the libFuzzer targets, FUZZ_SECONDS each (clang, in build-fuzz).
 FUZZ_SECONDS ?= 20
@@ -26,7 +52,7 @@ fuzz: packages
 
 # make test-sanitized: every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitized: packages
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELDRAV_SANITIZE=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELDRAV_SANITIZE=ON -DKELDRAV_TESTS=ON
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 

@@ -40,6 +40,8 @@ StartResult<std::vector<ScriptEvent>> loadKeyScript(const std::string& path) {
 }
 
 int runHost(const Options& options) {
+  if (auto problem = checkOptionPaths(options))
+    return fail(*problem);
   std::vector<ScriptEvent> script;
   if (options.keysFile) {
     auto loaded = loadKeyScript(*options.keysFile);

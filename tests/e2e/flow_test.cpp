@@ -2,6 +2,7 @@
 // program ends, through the real binary with key scripts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e/keldrav_run.h"
@@ -164,7 +165,55 @@ TEST(HostOptionsTest, BadOptionsAndScriptsEndWithStatusTwo) {
   EXPECT_EQ(runKeldrav({.script = "Esc", .arguments = {"--rate=fast"}}).status, 2);
   const RunResult help = runKeldrav({.script = "", .arguments = {"--help"}});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--video=window|none"), std::string::npos);
+  for (const char* named :
+       {"--video=window|none", "--volume", "--screenshots", "Alt+Enter", "PrtSc"}) {
+    EXPECT_NE(help.out.find(named), std::string::npos) << named;
+  }
+  // Values also come as the next argument; a flag given a value is refused.
+  EXPECT_EQ(runKeldrav({.script = kToMenu + "\"s\" Enter",
+                        .arguments = {"--scale", "2", "--volume", "10"}})
+                .status,
+            0);
+  EXPECT_EQ(runKeldrav({.script = "", .arguments = {"--help=x"}}).status, 2);
+}
+
+// A directory or script that is not there is found before anything starts: one line, status 2,
+// and no record file made.
+TEST(HostOptionsTest, MissingPathsAreOneLineAndStatusTwoBeforeAnythingStarts) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"--drive", "no-such-dir"}, "keldrav: --drive: no-such-dir: no such directory\n"},
+      {{"--snapshots=no-such-dir"}, "keldrav: --snapshots: no-such-dir: no such directory\n"},
+      {{"--screenshots=keys.txt"}, "keldrav: --screenshots: keys.txt is not a directory\n"},
+      {{"--keys=no-such.keys"}, "keldrav: cannot read the key script no-such.keys\n"},
+  };
+  for (const auto& [arguments, line] : cases) {
+    SCOPED_TRACE(line);
+    std::vector<std::string> all = arguments;
+    all.push_back("--record=take.raw");
+    const RunResult run = runKeldrav({.script = "Esc", .arguments = all});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, line);
+    EXPECT_FALSE(std::filesystem::exists(run.dir + "/take.raw"));
+  }
+}
+
+// A sound card that is not there: keldrav's one line, none of the sound library's own.
+TEST(HostOptionsTest, AMissingSoundCardIsOneLine) {
+  for (const char* driver : {"alsa", ""}) {
+    SCOPED_TRACE(driver);
+    const RunResult run =
+        runKeldrav({.script = "Esc",
+                    .arguments = {"--audio"},
+                    .environment = {std::string("SDL_AUDIODRIVER=") + driver, "AUDIODEV=hw:99"}});
+    if (run.status == 0)
+      GTEST_SKIP() << "a sound card answers here";
+    EXPECT_EQ(run.status, 255);
+    EXPECT_TRUE(run.err.starts_with("keldrav: --audio: cannot ")) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
 }
 
 }  // namespace

@@ -131,9 +131,10 @@ Started::Started(RunOptions options)
   std::vector<std::string> argvWords = words(launcher ? launcher : "");
   argvWords.push_back(binary);
   argvWords[0] = commandPath(argvWords[0]);
-  for (const std::string& option : {"--video=" + options_.video, std::string("--port=none"),
-                                    std::string("--snapshots=snapshots")})
-    argvWords.push_back(option);
+  argvWords.push_back("--video=" + options_.video);
+  if (!options_.port.empty())
+    argvWords.push_back("--port=" + options_.port);
+  argvWords.push_back("--snapshots=snapshots");
   if (options_.script) {
     writeFile(dir_ + "/keys.txt", *options_.script);
     argvWords.push_back("--keys=keys.txt");

@@ -38,6 +38,7 @@ struct RunOptions {
   std::string video = "none";  // --video
   std::string drive;           // --drive when given; its files are read back
   std::string record;          // --record when given (relative to the run's directory)
+  std::string port = "none";   // --port; empty for none given, the machine's own choice
   // As the user nobody when the test runs as root, from a copy of the binary anyone may run.
   bool unprivileged = false;
   std::chrono::milliseconds timeLimit = std::chrono::seconds(60);

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -46,12 +48,13 @@ class WindowTest : public testing::Test {
     run("kill $(cat " + dir_ + "/xvfb.pid) 2>/dev/null");
   }
 
-  // Starts keldrav in its window and waits for the window to be there.
-  void startKeldrav() {
-    keldrav_.emplace(RunOptions{.environment = {"DISPLAY=" + display_},
-                                .video = "window",
-                                .record = "port.raw",
-                                .timeLimit = std::chrono::seconds(40)});
+  // Starts keldrav in its window and waits for the window to be there; the options given
+  // change those of the run.
+  void startKeldrav(RunOptions options = {.record = "port.raw"}) {
+    options.environment.push_back("DISPLAY=" + display_);
+    options.video = "window";
+    options.timeLimit = std::chrono::seconds(40);
+    keldrav_.emplace(std::move(options));
     ASSERT_EQ(run("DISPLAY=" + display_ +
                   " timeout 20 xdotool search --sync --name Generador >/dev/null 2>&1"),
               0)
@@ -63,6 +66,20 @@ class WindowTest : public testing::Test {
   void keys(const std::string& names) {
     ASSERT_EQ(run("DISPLAY=" + display_ + " xdotool key --delay 60 " + names), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  // The window's place and size as xdotool reports them: "X,Y WxH".
+  std::string geometry() {
+    run("DISPLAY=" + display_ + " xdotool search --name Generador getwindowgeometry --shell >" +
+        dir_ + "/geometry.txt");
+    std::map<std::string, std::string> values;
+    std::istringstream lines(readFile(dir_ + "/geometry.txt"));
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t equals = line.find('=');
+      if (equals != std::string::npos)
+        values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values["X"] + "," + values["Y"] + " " + values["WIDTH"] + "x" + values["HEIGHT"];
   }
 
   std::string display_;
@@ -91,6 +108,60 @@ TEST_F(WindowTest, TheKeypadDrawsWithNumLockOnAndAnAnswerEndsTheProgram) {
   EXPECT_EQ(played.size() % 299, 0u);
   EXPECT_EQ(played.substr(0, 4), std::string("\x64\x64\x65\x00", 4));
   EXPECT_TRUE(std::filesystem::exists(ended.dir + "/keldrav-1.png"));
+  EXPECT_NE(ended.err.find("keldrav: saved the screen as ./keldrav-1.png\n"), std::string::npos)
+      << ended.err;
+}
+
+// The default window is the picture at the largest whole prescale that fits the 1024x768
+// display (640x480 and its border); with no window manager Alt+Enter covers the whole display
+// and gives the window back where it was. PrtSc writes into --screenshots.
+TEST_F(WindowTest, AltEnterCoversTheDisplayWithoutAWindowManagerAndPrtScNamesItsFile) {
+  startKeldrav({.arguments = {"--screenshots", "snapshots"}});
+  const std::string windowed = geometry();
+  EXPECT_TRUE(windowed.ends_with(" 672x504")) << windowed;
+  keys("alt+Return");
+  EXPECT_EQ(geometry(), "0,0 1024x768");
+  keys("alt+Return Print");
+  EXPECT_EQ(geometry(), windowed);
+  keys("Escape Escape Escape");
+  keys("s Return");
+  const RunResult ended = keldrav_->wait();
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_TRUE(std::filesystem::exists(ended.dir + "/snapshots/keldrav-1.png"));
+  EXPECT_EQ(ended.err, "keldrav: saved the screen as snapshots/keldrav-1.png\n");
+}
+
+// With no port at all and nothing chosen, the window plays the drawn signal on the sound card
+// (SDL's disk driver stands in for one) at the default volume, and one notice says so; with no
+// sound card either, the one notice names the choices.
+TEST_F(WindowTest, WithoutAPortTheWindowPlaysOnTheSoundCard) {
+  if (std::filesystem::exists("/dev/parport0"))
+    GTEST_SKIP() << "this machine has a parallel port";
+  startKeldrav({.environment = {"SDL_AUDIODRIVER=no-such-driver"}, .port = ""});
+  keys("Escape Escape Escape");
+  keys("s Return");
+  const RunResult silent = keldrav_->wait();
+  EXPECT_EQ(silent.status, 0) << silent.err;
+  EXPECT_NE(silent.err.find("no sound card either"), std::string::npos) << silent.err;
+  EXPECT_NE(silent.err.find("--audio"), std::string::npos) << silent.err;
+  EXPECT_NE(silent.err.find("--record=FILE"), std::string::npos) << silent.err;
+  EXPECT_EQ(silent.err.find('\n'), silent.err.size() - 1) << silent.err;
+
+  startKeldrav({.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=card.raw"}, .port = ""});
+  keys("Escape Num_Lock");
+  keys(std::string(kKeypad6) + " " + kKeypad6 + " " + kKeypad6 + " " + kKeypad2);
+  keys("Num_Lock Escape");
+  keys("Escape");
+  keys("s Return");
+  const RunResult ended = keldrav_->wait();
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_NE(ended.err.find("; playing on the sound card instead ("), std::string::npos)
+      << ended.err;
+  EXPECT_EQ(ended.err.find('\n'), ended.err.size() - 1) << ended.err;
+  // The port bytes 100, 100, 101, 0 (as in the test above) at half volume.
+  const std::string card = readFile(ended.dir + "/card.raw");
+  EXPECT_NE(card.find("\x72\x72\x72\x40"), std::string::npos) << card.size();
+  EXPECT_GE(card.size(), 299u * 10);  // the card paced many passes
 }
 
 }  // namespace

@@ -1,102 +1,228 @@
-// Parsing the host's command line.
+// Parsing the host's command line with getopt_long, and the start-up checks of the paths it
+// names.
 #include "host/command_line/options.h"
 
+#include <getopt.h>
+#include <unistd.h>
+
 #include <charconv>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace keldrav {
 
 namespace {
 
-std::optional<unsigned> positiveNumber(std::string_view text, unsigned limit) {
+// The value getopt_long gives for each option; -h is the one short form.
+enum OptionCode : int {
+  kHelp = 'h',
+  kVideo = 256,
+  kKeys,
+  kSnapshots,
+  kScreenshots,
+  kPort,
+  kRecord,
+  kAudio,
+  kVolume,
+  kRate,
+  kDrive,
+  kStdoutConsole,
+  kScale,
+  kFullscreen,
+  kVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"video", required_argument, nullptr, kVideo},
+    {"keys", required_argument, nullptr, kKeys},
+    {"snapshots", required_argument, nullptr, kSnapshots},
+    {"screenshots", required_argument, nullptr, kScreenshots},
+    {"port", required_argument, nullptr, kPort},
+    {"record", required_argument, nullptr, kRecord},
+    {"audio", no_argument, nullptr, kAudio},
+    {"volume", required_argument, nullptr, kVolume},
+    {"rate", required_argument, nullptr, kRate},
+    {"drive", required_argument, nullptr, kDrive},
+    {"stdout-console", no_argument, nullptr, kStdoutConsole},
+    {"scale", required_argument, nullptr, kScale},
+    {"fullscreen", no_argument, nullptr, kFullscreen},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+const option* optionWithCode(int code) {
+  for (const option* entry = kLongOptions; entry->name != nullptr; ++entry) {
+    if (entry->val == code)
+      return entry;
+  }
+  return nullptr;
+}
+
+std::optional<unsigned> wholeNumber(std::string_view text, unsigned low, unsigned high) {
   unsigned value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > limit) {
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
     return std::nullopt;
   }
   return value;
 }
 
-}  // namespace
+// Why getopt_long refused the argument: a flag given a value, an option without its value, an
+// abbreviation of several options, or no option at all.
+std::string refusal(int result, int code, std::string_view argument) {
+  const std::string name(argument.substr(0, argument.find('=')));
+  if (const option* entry = optionWithCode(code)) {
+    const std::string known = std::string("--") + entry->name;
+    return result == ':' ? "option " + known + " needs a value"
+                         : "option " + known + " takes no value";
+  }
+  if (code != 0)
+    return std::string("unknown option '-") + static_cast<char>(code) + "' (see --help)";
+  if (name.starts_with("--") && name.size() > 2) {
+    std::string candidates;
+    for (const option* entry = kLongOptions; entry->name != nullptr; ++entry) {
+      if (std::string_view(entry->name).starts_with(name.substr(2)))
+        candidates += std::string(candidates.empty() ? "" : ", ") + "--" + entry->name;
+    }
+    if (candidates.find(',') != std::string::npos)
+      return "option '" + name + "' is ambiguous: " + candidates;
+  }
+  return "unknown option '" + std::string(argument) + "' (keldrav takes no arguments; see --help)";
+}
 
-StartResult<Options> parseOptions(int argc, const char* const* argv) {
-  Options options;
-  for (int index = 1; index < argc; ++index) {
-    const std::string_view argument = argv[index];
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    const bool hasValue = equals != std::string_view::npos;
-    const std::string value(hasValue ? argument.substr(equals + 1) : std::string_view());
-    auto needsValue = [&]() -> std::optional<std::string> {
-      if (!hasValue || value.empty())
-        return "option " + std::string(name) + " needs a value";
-      return std::nullopt;
-    };
-    auto takesNoValue = [&]() -> std::optional<std::string> {
-      if (hasValue)
-        return "option " + std::string(name) + " takes no value";
-      return std::nullopt;
-    };
-    std::optional<std::string> problem;
-    if (name == "--video") {
+// Takes one option's value into the options, or gives why it is refused.
+std::optional<std::string> take(int code, const std::string& value, Options& options) {
+  if (const option* entry = optionWithCode(code);
+      entry != nullptr && entry->has_arg == required_argument && value.empty()) {
+    return std::string("option --") + entry->name + " needs a value";
+  }
+  switch (code) {
+    case kVideo:
       if (value == "window") {
         options.video = Options::Video::Window;
       } else if (value == "none") {
         options.video = Options::Video::None;
       } else {
-        problem = "--video must be window or none, not '" + value + "'";
+        return "--video must be window or none, not '" + value + "'";
       }
-    } else if (name == "--keys") {
-      if (!(problem = needsValue()))
-        options.keysFile = value;
-    } else if (name == "--snapshots") {
-      if (!(problem = needsValue()))
-        options.snapshotsDir = value;
-    } else if (name == "--port") {
-      if (!(problem = needsValue()))
-        options.port = value;
-    } else if (name == "--record") {
-      if (!(problem = needsValue()))
-        options.recordFile = value;
-    } else if (name == "--audio") {
-      if (!(problem = takesNoValue()))
-        options.audio = true;
-    } else if (name == "--rate") {
-      if (!(problem = needsValue())) {
-        options.rate = positiveNumber(value, 10'000'000);
-        if (!options.rate)
-          problem = "--rate must be a whole number of bytes per second, not '" + value + "'";
+      break;
+    case kKeys:
+      options.keysFile = value;
+      break;
+    case kSnapshots:
+      options.snapshotsDir = value;
+      break;
+    case kScreenshots:
+      options.screenshotsDir = value;
+      break;
+    case kPort:
+      options.port = value;
+      break;
+    case kRecord:
+      options.recordFile = value;
+      break;
+    case kAudio:
+      options.audio = true;
+      break;
+    case kVolume:
+      if (auto volume = wholeNumber(value, 0, 100)) {
+        options.volume = *volume;
+      } else {
+        return "--volume must be a whole percentage from 0 to 100, not '" + value + "'";
       }
-    } else if (name == "--drive") {
-      if (!(problem = needsValue()))
-        options.driveDir = value;
-    } else if (name == "--stdout-console") {
-      if (!(problem = takesNoValue()))
-        options.stdoutConsole = true;
-    } else if (name == "--scale") {
-      if (!(problem = needsValue())) {
-        const std::optional<unsigned> scale = positiveNumber(value, 16);
-        if (scale) {
-          options.scale = static_cast<int>(*scale);
-        } else {
-          problem = "--scale must be a whole number from 1 to 16, not '" + value + "'";
-        }
+      break;
+    case kRate:
+      options.rate = wholeNumber(value, 1, 10'000'000);
+      if (!options.rate)
+        return "--rate must be a whole number of bytes per second, not '" + value + "'";
+      break;
+    case kDrive:
+      options.driveDir = value;
+      break;
+    case kStdoutConsole:
+      options.stdoutConsole = true;
+      break;
+    case kScale:
+      if (auto scale = wholeNumber(value, 1, 16)) {
+        options.scale = static_cast<int>(*scale);
+      } else {
+        return "--scale must be a whole number from 1 to 16, not '" + value + "'";
       }
-    } else if (name == "--fullscreen") {
-      if (!(problem = takesNoValue()))
-        options.fullscreen = true;
-    } else if (name == "--help" || name == "-h") {
+      break;
+    case kFullscreen:
+      options.fullscreen = true;
+      break;
+    case kHelp:
       options.help = true;
-    } else if (name == "--version") {
+      break;
+    case kVersion:
       options.version = true;
-    } else {
-      problem =
-          "unknown option '" + std::string(argument) + "' (keldrav takes no arguments; see --help)";
-    }
-    if (problem)
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<StartError> checkDirectory(const char* option, const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    return std::nullopt;
+  const bool exists = std::filesystem::exists(path, error);
+  return usageError(std::string(option) + ": " + path +
+                    (exists ? " is not a directory" : ": no such directory"));
+}
+
+}  // namespace
+
+StartResult<Options> parseOptions(int argc, const char* const* argv) {
+  // getopt_long wants writable strings; it gets copies, so the caller's stay as they were.
+  std::vector<std::string> copies(argv, argv + argc);
+  std::vector<char*> arguments;
+  for (std::string& copy : copies)
+    arguments.push_back(copy.data());
+  arguments.push_back(nullptr);
+
+  Options options;
+  optind = 0;  // a fresh scan, whatever an earlier one left
+  opterr = 0;  // refusals become the usage error's line, not getopt's own text
+  // "+": the scan stops at the first argument that is no option instead of reordering them.
+  for (;;) {
+    const int result = getopt_long(argc, arguments.data(), "+:h", kLongOptions, nullptr);
+    if (result == -1)
+      break;
+    if (result == '?' || result == ':')
+      return usageError(refusal(result, optopt, copies[optind - 1]));
+    if (auto problem = take(result, optarg != nullptr ? optarg : "", options))
       return usageError(*problem);
   }
+  if (optind < argc) {
+    return usageError("unexpected argument '" + copies[optind] +
+                      "' (keldrav takes no arguments; see --help)");
+  }
   return options;
+}
+
+std::optional<StartError> checkOptionPaths(const Options& options) {
+  const std::pair<const char*, const std::string*> directories[] = {
+      {"--drive", &options.driveDir},
+      {"--snapshots", &options.snapshotsDir},
+      {"--screenshots", &options.screenshotsDir},
+  };
+  for (const auto& [option, path] : directories) {
+    if (auto problem = checkDirectory(option, *path))
+      return problem;
+  }
+  // The script is only looked at, not opened: a FIFO given as the script would wait here for
+  // its writer, and its first bytes would be lost to the reader that follows.
+  if (options.keysFile) {
+    std::error_code error;
+    if (std::filesystem::is_directory(*options.keysFile, error))
+      return usageError("--keys: " + *options.keysFile + " is a directory, not a key script");
+    if (::access(options.keysFile->c_str(), R_OK) != 0)
+      return usageError("cannot read the key script " + *options.keysFile);
+  }
+  return std::nullopt;
 }
 
 std::string usageText() {
@@ -107,19 +233,27 @@ std::string usageText() {
          "  --video=window|none   an SDL2 window (default), or headless for scripts and tests\n"
          "  --keys=FILE           the keyboard is this key script; standard input is ignored\n"
          "  --snapshots=DIR       where the key script's snap writes (default: .)\n"
+         "  --screenshots=DIR     where PrtSc saves the window's picture (default: .)\n"
          "  --port=DEVICE|none    the ppdev device of the real port (default: /dev/parport0\n"
-         "                        when it can be opened)\n"
+         "                        when it opens; else the window plays on the sound card)\n"
          "  --record=FILE         also write every port byte to FILE (a WAV file for *.wav)\n"
          "  --audio               also play the port bytes on the sound card\n"
+         "  --volume=PERCENT      the sound card's level, 0 to 100 (default 50); the port\n"
+         "                        and the record always get the exact bytes\n"
          "  --rate=HZ             pace the port stream at HZ bytes per second\n"
          "  --drive=DIR           the directory that is drive C: (default: .)\n"
          "  --stdout-console      count standard output as the console\n"
-         "  --scale=N             window size, N times 640x480 / 2 (default 3)\n"
-         "  --fullscreen          start in fullscreen (Alt+Enter toggles)\n"
-         "  --help, --version\n"
+         "  --scale=N             window size: the 640x400 picture N times, shown at 4:3\n"
+         "                        (default: the largest that fits the screen)\n"
+         "  --fullscreen          start in fullscreen\n"
+         "  -h, --help, --version\n"
+         "Options take --name=value or --name value.\n"
+         "\n"
+         "In the window, Alt+Enter toggles fullscreen and PrtSc saves a PNG of the screen.\n"
          "\n"
          "Exit status: 0 normal end, the error number after a run-time error, 130 after a\n"
-         "break, 2 for a bad option or key script, 255 when a device cannot be started.\n";
+         "break, 2 for a bad option, a missing directory or a bad key script, 255 when a\n"
+         "device cannot be started.\n";
 }
 
 }  // namespace keldrav

@@ -13,20 +13,28 @@ struct Options {
   Video video = Video::Window;
   std::optional<std::string> keysFile;    // --keys: the keyboard is this key script
   std::string snapshotsDir = ".";         // --snapshots
+  std::string screenshotsDir = ".";       // --screenshots: where PrtSc writes
   std::optional<std::string> port;        // --port: a ppdev device, "none", or unset (default)
   std::optional<std::string> recordFile;  // --record: raw, or WAV when it ends in .wav
   bool audio = false;                     // --audio
+  unsigned volume = 50;                   // --volume: the sound card's level, in percent
   std::optional<unsigned> rate;           // --rate: bytes per second
   std::string driveDir = ".";             // --drive: the directory that is drive C:
   bool stdoutConsole = false;             // --stdout-console
-  int scale = 3;                          // --scale
+  std::optional<int> scale;               // --scale; unset: the largest that fits
   bool fullscreen = false;                // --fullscreen
   bool help = false;
   bool version = false;
 };
 
-// A parsed command line, or the usage error that names what is wrong with it.
+// A parsed command line, or the usage error that names what is wrong with it. Options take
+// --name=value or --name value; a flag given a value is refused. Writes nothing and touches
+// no file.
 StartResult<Options> parseOptions(int argc, const char* const* argv);
+
+// The files and directories that the options name, checked before anything starts: a missing
+// --drive, --snapshots or --screenshots directory, or a --keys script that cannot be read.
+std::optional<StartError> checkOptionPaths(const Options& options);
 
 std::string usageText();
 

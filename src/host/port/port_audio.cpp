@@ -2,6 +2,8 @@
 // held back while the queue is full so the card sets the pace.
 #include "host/port/port_audio.h"
 
+#include "host/port/sound_system.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -38,12 +40,13 @@ Uint16 deviceSamples(unsigned rate) {
 
 }  // namespace
 
-StartResult<std::unique_ptr<PortAudio>> PortAudio::open(unsigned rate, std::ostream& warnings) {
+StartResult<std::unique_ptr<PortAudio>> PortAudio::open(unsigned rate, unsigned volume,
+                                                        std::ostream& warnings) {
   if (rate == 0 || rate > INT_MAX) {
     return deviceError("--audio: no sound card plays " + std::to_string(rate) +
                        " samples a second");
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!startSoundSystem()) {
     return sdlError("cannot start the sound system");
   }
   SDL_AudioSpec wanted{};
@@ -60,14 +63,23 @@ StartResult<std::unique_ptr<PortAudio>> PortAudio::open(unsigned rate, std::ostr
     return failed;
   }
   SDL_PauseAudioDevice(device, 0);
-  return std::unique_ptr<PortAudio>(new PortAudio(device, rate, warnings));
+  return std::unique_ptr<PortAudio>(new PortAudio(device, rate, volume, warnings));
 }
 
-PortAudio::PortAudio(std::uint32_t device, unsigned rate, std::ostream& warnings)
+std::uint8_t PortAudio::level(std::uint8_t value, unsigned volume) {
+  const int scaled = (value - 128) * static_cast<int>(std::min(volume, 100u));
+  const int rounded = (scaled >= 0 ? scaled + 50 : scaled - 50) / 100;
+  return static_cast<std::uint8_t>(128 + rounded);
+}
+
+PortAudio::PortAudio(std::uint32_t device, unsigned rate, unsigned volume, std::ostream& warnings)
     : device_(device),
       warnings_(warnings),
       queueLimit_(std::max(1u, rate / 20)),
-      chunk_(std::max(1u, rate / 1000)) {}
+      chunk_(std::max(1u, rate / 1000)) {
+  for (unsigned value = 0; value < levels_.size(); ++value)
+    levels_[value] = level(static_cast<std::uint8_t>(value), volume);
+}
 
 PortAudio::~PortAudio() {
   if (filled_ > 0 && !stopped_) {
@@ -83,7 +95,7 @@ PortAudio::~PortAudio() {
 }
 
 void PortAudio::write(std::uint8_t value) {
-  chunk_[filled_++] = value;
+  chunk_[filled_++] = levels_[value];
   if (filled_ == chunk_.size()) {
     queueChunk();
   }

@@ -38,13 +38,22 @@ void PortOutput::idle() {
     pacer_->stop();
 }
 
+StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
+                                                     std::ostream& warnings) {
+  auto opened = PortAudio::open(rate, volume, warnings);
+  if (!opened)
+    return opened.error();
+  return std::unique_ptr<PortSink>(std::move(*opened));
+}
+
 namespace {
 
-// The ppdev sink, none, or the start-up error. Without --port a missing /dev/parport0 is only
-// a notice: most machines have no parallel port.
+// The ppdev sink, none, or the start-up error. Without --port a missing /dev/parport0 is not
+// an error, most machines have no parallel port: why it is missing goes to absence.
 StartResult<std::unique_ptr<PortSink>> openPpdev(const Options& options,
                                                  const PortEnvironment& environment,
-                                                 std::ostream& diagnostics) {
+                                                 std::ostream& diagnostics,
+                                                 std::optional<std::string>& absence) {
   if (options.port == "none") {
     return std::unique_ptr<PortSink>();
   }
@@ -56,7 +65,7 @@ StartResult<std::unique_ptr<PortSink>> openPpdev(const Options& options,
   if (options.port) {
     return opened.error();
   }
-  diagnostics << "keldrav: " << opened.error().line << "; playing without a parallel port\n";
+  absence = opened.error().line;
   return std::unique_ptr<PortSink>();
 }
 
@@ -87,13 +96,34 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
   std::unique_ptr<PortSink> ppdev;
   std::unique_ptr<PortSink> record;
   std::unique_ptr<PortSink> audio;
-  if (auto failed = take(openPpdev(options, environment, diagnostics), ppdev)) {
+  std::optional<std::string> noPort;  // why the default port is missing
+  if (auto failed = take(openPpdev(options, environment, diagnostics, noPort), ppdev)) {
     return *failed;
   }
+  // A person at the window with no port hears the signal unless they chose where it goes.
+  const bool soundInstead =
+      noPort && options.video == Options::Video::Window && !options.audio && !options.recordFile;
+  bool paceByClock = options.rate.has_value();
   if (options.audio) {
-    if (auto failed = take(PortAudio::open(rate, diagnostics), audio)) {
+    if (auto failed = take(environment.soundCard(rate, options.volume, diagnostics), audio)) {
       return *failed;
     }
+  } else if (soundInstead) {
+    auto card = environment.soundCard(rate, options.volume, diagnostics);
+    if (card) {
+      audio = std::move(*card);
+      diagnostics << "keldrav: " << *noPort
+                  << "; playing on the sound card instead (--volume sets its level; "
+                     "--port=none plays silently, --record=FILE keeps the bytes)\n";
+    } else {
+      paceByClock = true;
+      diagnostics << "keldrav: " << *noPort << "; no sound card either, so the signal goes "
+                  << "nowhere, paced at " << rate
+                  << " bytes a second (--audio names what the sound card lacks, "
+                     "--record=FILE keeps the bytes)\n";
+    }
+  } else if (noPort) {
+    diagnostics << "keldrav: " << *noPort << "; playing without a parallel port\n";
   }
   if (options.recordFile) {
     PortRecord::Settings settings;
@@ -104,6 +134,7 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
     }
   }
 
+  const bool cardPaces = audio != nullptr;
   std::vector<std::unique_ptr<PortSink>> sinks;
   for (auto* sink : {&ppdev, &record, &audio}) {
     if (*sink) {
@@ -112,7 +143,7 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
   }
   // The sound card paces the stream by itself; the clock only when nothing else does.
   std::unique_ptr<PortPacer> pacer;
-  if (options.rate && !options.audio) {
+  if (paceByClock && !cardPaces) {
     pacer = std::make_unique<PortPacer>(rate, environment.clock());
   }
   return std::make_unique<PortOutput>(std::move(sinks), std::move(pacer));

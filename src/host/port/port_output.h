@@ -1,5 +1,6 @@
 // The port's byte stream fanned out to every open sink, in the order ppdev, record, audio,
-// paced by the clock when --rate is given without --audio.
+// paced by the clock when no sound card paces it and --rate is given, or when the window's
+// signal goes nowhere at all.
 #pragma once
 
 #include <cstdint>
@@ -33,16 +34,26 @@ class PortOutput final : public PortSink {
   std::unique_ptr<PortPacer> pacer_;
 };
 
+// The real sound card (PortAudio).
+StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
+                                                     std::ostream& warnings);
+
 // What openPortOutput takes from the machine; tests replace the parts.
 struct PortEnvironment {
   std::function<std::unique_ptr<PpdevSystem>()> ppdevSystem = linuxPpdevSystem;
   std::function<std::unique_ptr<PortClock>()> clock = steadyPortClock;
+  // The sound card at a rate and volume, or why it does not open.
+  std::function<StartResult<std::unique_ptr<PortSink>>(unsigned rate, unsigned volume,
+                                                       std::ostream& warnings)>
+      soundCard = openSoundCard;
   std::ostream* diagnostics = nullptr;  // notices and warnings; null: standard error
 };
 
 // Opens the sinks that the options ask for: the ppdev port (--port, or /dev/parport0 when it
 // can be opened, else none with one notice), the record file, the sound card, and the pacer.
-// Gives the start-up error when a requested device cannot be opened.
+// A window with no port, no --record and no --audio plays on the sound card instead, or, with
+// no card either, paces the stream at the rate; its notice says which. Gives the start-up
+// error when a requested device cannot be opened.
 StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options);
 StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
                                                         const PortEnvironment& environment);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/port/sound_system.h"
+
 namespace keldrav {
 
 namespace {
@@ -38,7 +40,7 @@ bool BellSound::open() {
   if (tried_)
     return device_ != 0;
   tried_ = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+  if (!startSoundSystem())
     return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kRate;

@@ -11,13 +11,17 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "host/picture/icon_image.h"
 #include "host/picture/screen_image.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
+#include "host/window/picture_scale.h"
 #include "host/window/window_keyboard.h"
+#include "host/window/window_manager.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
@@ -25,13 +29,6 @@ namespace keldrav {
 namespace {
 
 constexpr const char* kTitle = "Generador de señales";
-
-// The picture is shown at 4:3 inside a border a twentieth of its size on each side, as a
-// monitor shows the CGA's overscan; at --scale=N it is 320N x 240N pixels.
-constexpr int kPictureUnitsWide = 320;
-constexpr int kPictureUnitsHigh = 240;
-constexpr int kBorderUnitsWide = 16;
-constexpr int kBorderUnitsHigh = 12;
 
 // The CGA blinks text at 16 frames on, 16 off of its 60 Hz picture.
 constexpr Uint64 kBlinkMilliseconds = 267;
@@ -96,27 +93,13 @@ class SdlVideo {
   bool started_;
 };
 
-// The largest scale not above the asked one at which the window fits on the display.
-int fittingScale(int scale) {
+// The largest prescale not above the asked one that fits the display; the asked one (or 1)
+// when the display's size is not known.
+int displayFittingScale(std::optional<int> asked) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-    return std::max(scale, 1);
-  while (scale > 1 && ((kPictureUnitsWide + 2 * kBorderUnitsWide) * scale > usable.w ||
-                       (kPictureUnitsHigh + 2 * kBorderUnitsHigh) * scale > usable.h)) {
-    --scale;
-  }
-  return std::max(scale, 1);
-}
-
-// Where the 4:3 picture goes in an output of the given size, centred, inside its border.
-SDL_Rect pictureRect(int outputWidth, int outputHeight) {
-  const int unitsWide = kPictureUnitsWide + 2 * kBorderUnitsWide;
-  const int unitsHigh = kPictureUnitsHigh + 2 * kBorderUnitsHigh;
-  const double unit = std::min(static_cast<double>(outputWidth) / unitsWide,
-                               static_cast<double>(outputHeight) / unitsHigh);
-  const int width = static_cast<int>(kPictureUnitsWide * unit);
-  const int height = static_cast<int>(kPictureUnitsHigh * unit);
-  return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+    return fittingScale(asked.value_or(1), windowWidth(16), windowHeight(16));
+  return fittingScale(asked, usable.w, usable.h);
 }
 
 bool hasBlinkingText(const VideoState& state) {
@@ -126,10 +109,13 @@ bool hasBlinkingText(const VideoState& state) {
                      [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
 }
 
-// The file for PrtSc: keldrav-N.png in the current directory, N the first number not taken.
-std::string screenFileName() {
+// The file for PrtSc: keldrav-N.png in the --screenshots directory, N the first number not
+// taken.
+std::string screenFileName(const std::string& directory) {
   for (int number = 1;; ++number) {
-    std::string name = "keldrav-" + std::to_string(number) + ".png";
+    std::string name =
+        (std::filesystem::path(directory) / ("keldrav-" + std::to_string(number) + ".png"))
+            .string();
     std::error_code error;
     if (!std::filesystem::exists(name, error))
       return name;
@@ -154,12 +140,21 @@ class Window {
   Uint64 frameWait() const { return frameWait_; }
 
  private:
+  void showIcon();
   void toggleFullscreen();
+  void toggleCoveringDisplay();
   void saveScreen();
+  void showPicture(const PictureScale& scale);
+  SDL_Texture* prescaled(int across, int down);
 
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
-  std::unique_ptr<SDL_Texture, SdlDeleter> texture_;
+  std::unique_ptr<SDL_Texture, SdlDeleter> texture_;  // the 640x400 picture
+  // The picture prescaled by whole numbers with nearest pixels, the source of the final
+  // linear scaling; made again when the whole numbers change.
+  std::unique_ptr<SDL_Texture, SdlDeleter> prescaled_;
+  int prescaledAcross_ = 0;
+  int prescaledDown_ = 0;
   std::unique_ptr<BellSound> bell_;
   KeyEvents keyEvents_;
   Uint64 frameWait_ = 14;
@@ -168,19 +163,21 @@ class Window {
   bool shownBlink_ = true;
   bool shownBlinks_ = false;  // the picture shown has blinking characters
   bool windowChanged_ = true;
+  std::string screenshotsDir_;
+  bool covering_ = false;  // the window covers the display in place of a window manager
+  SDL_Rect windowed_{};    // where it was before
   Rgb border_{};
 };
 
 std::optional<StartError> Window::open(const Options& options) {
-  const int scale = fittingScale(options.scale);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen)
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  screenshotsDir_ = options.screenshotsDir;
+  const int scale = displayFittingScale(options.scale);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 (kPictureUnitsWide + 2 * kBorderUnitsWide) * scale,
-                                 (kPictureUnitsHigh + 2 * kBorderUnitsHigh) * scale, flags));
+                                 windowWidth(scale), windowHeight(scale), flags));
   if (!window_)
     return deviceError(sdlProblem("cannot open a window"));
+  showIcon();
   renderer_.reset(
       SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!renderer_)
@@ -200,6 +197,8 @@ std::optional<StartError> Window::open(const Options& options) {
                           : 60;
   frameWait_ = static_cast<Uint64>(std::max(1, 1000 / refresh - 2));
 
+  if (options.fullscreen)
+    toggleFullscreen();
   bell_ = std::make_unique<BellSound>(window_.get());
   SDL_StartTextInput();
   return std::nullopt;
@@ -219,6 +218,8 @@ void Window::takeEvents(WindowKeyboard& keyboard) {
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         keyboard.wake();
     }
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
+      shownOnce_ = false;  // the textures lost what they held
     switch (keyEvents_.take(event, presses)) {
       case WindowKey::ToggleFullscreen:
         toggleFullscreen();
@@ -270,11 +271,45 @@ void Window::drawFrame() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-  const SDL_Rect picture = pictureRect(width, height);
-  SDL_SetRenderDrawColor(renderer_.get(), border_.red, border_.green, border_.blue, 255);
-  SDL_RenderClear(renderer_.get());
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &picture);
+  showPicture(scalePicture(width, height));
   SDL_RenderPresent(renderer_.get());
+}
+
+// The sharp way to any size: the picture is first enlarged by the largest whole numbers that
+// do not pass the final size, every pixel copied, and only that is filtered linearly to the
+// final size. So every stroke keeps its width to within the filter's soft edge, where nearest
+// pixels alone would drop or double strokes at a size that is no whole multiple.
+void Window::showPicture(const PictureScale& scale) {
+  SDL_Renderer* renderer = renderer_.get();
+  SDL_Texture* source = prescaled(scale.across, scale.down);
+  if (source != nullptr) {
+    SDL_SetRenderTarget(renderer, source);
+    SDL_RenderCopy(renderer, texture_.get(), nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+  } else {
+    source = texture_.get();  // no render targets: nearest pixels straight to the final size
+  }
+  SDL_SetRenderDrawColor(renderer, border_.red, border_.green, border_.blue, 255);
+  SDL_RenderClear(renderer);
+  const SDL_Rect picture{scale.x, scale.y, scale.width, scale.height};
+  SDL_RenderCopy(renderer, source, nullptr, &picture);
+}
+
+SDL_Texture* Window::prescaled(int across, int down) {
+  if (prescaled_ && across == prescaledAcross_ && down == prescaledDown_)
+    return prescaled_.get();
+  prescaled_.reset();
+  if (SDL_RenderTargetSupported(renderer_.get()) != SDL_TRUE)
+    return nullptr;
+  prescaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_TARGET, ScreenImage::kWidth * across,
+                                     ScreenImage::kHeight * down));
+  if (!prescaled_)
+    return nullptr;
+  SDL_SetTextureScaleMode(prescaled_.get(), SDL_ScaleModeLinear);
+  prescaledAcross_ = across;
+  prescaledDown_ = down;
+  return prescaled_.get();
 }
 
 void Window::ringBells(int bells) {
@@ -282,14 +317,51 @@ void Window::ringBells(int bells) {
     bell_->ring();
 }
 
+void Window::showIcon() {
+  IconImage icon = drawIcon(64);
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+      SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.size, icon.size, 32, icon.size * 4,
+                                         SDL_PIXELFORMAT_RGBA32),
+      SDL_FreeSurface);
+  if (surface)
+    SDL_SetWindowIcon(window_.get(), surface.get());
+}
+
 void Window::toggleFullscreen() {
+  windowChanged_ = true;
+  if (!windowManagerAnswers(window_.get())) {
+    toggleCoveringDisplay();
+    return;
+  }
   const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// Fullscreen where no window manager does it: the window itself is moved over the whole
+// display, and back to where it was.
+void Window::toggleCoveringDisplay() {
+  SDL_Window* window = window_.get();
+  if (covering_) {
+    covering_ = false;
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    return;
+  }
+  SDL_Rect display{};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0)
+    return;
+  SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+  covering_ = true;
+  SDL_SetWindowPosition(window, display.x, display.y);
+  SDL_SetWindowSize(window, display.w, display.h);
+}
+
 void Window::saveScreen() {
-  const std::string name = screenFileName();
-  if (!writePng(copyVideoState(), name)) {
+  const std::string name = screenFileName(screenshotsDir_);
+  if (writePng(copyVideoState(), name)) {
+    std::fprintf(stderr, "keldrav: saved the screen as %s\n", name.c_str());
+  } else {
     std::fprintf(stderr, "keldrav: cannot write the screen picture %s\n", name.c_str());
   }
 }

@@ -35,7 +35,7 @@ TEST(PortAudio, TheCardPlaysEachPortByteAsOneSample) {
   const auto bytes = audibleBytes(5003);
   std::ostringstream warnings;
   {
-    auto opened = PortAudio::open(44100, warnings);
+    auto opened = PortAudio::open(44100, 100, warnings);
     ASSERT_TRUE(opened) << opened.error().line;
     auto& audio = **opened;
     for (std::uint8_t value : bytes) {
@@ -46,11 +46,39 @@ TEST(PortAudio, TheCardPlaysEachPortByteAsOneSample) {
   EXPECT_EQ(warnings.str(), "");
 }
 
+// The monitor's level scales each sample's distance from the midpoint; 100 % is the port byte.
+TEST(PortAudio, TheVolumeScalesAroundTheMidpoint) {
+  const struct {
+    unsigned volume;
+    std::uint8_t value;
+    std::uint8_t level;
+  } cases[] = {
+      {100, 0, 0},    {100, 255, 255}, {100, 77, 77},  {50, 0, 64}, {50, 255, 192}, {50, 128, 128},
+      {50, 127, 127}, {50, 129, 129},  {50, 126, 127}, {25, 0, 96}, {0, 0, 128},    {0, 255, 128},
+  };
+  for (const auto& [volume, value, level] : cases) {
+    SCOPED_TRACE(std::to_string(volume) + " % of " + std::to_string(value));
+    EXPECT_EQ(PortAudio::level(value, volume), level);
+  }
+  TempDir dir;
+  ScopedEnvironment environment;
+  environment.useDiskAudio(dir.file("card.raw"));
+  std::ostringstream warnings;
+  {
+    auto opened = PortAudio::open(44100, 50, warnings);
+    ASSERT_TRUE(opened) << opened.error().line;
+    for (std::uint8_t value : std::vector<std::uint8_t>{0, 255, 100})
+      (*opened)->write(value);
+  }
+  EXPECT_EQ(withoutSilence(readBytes(dir.file("card.raw"))),
+            (std::vector<std::uint8_t>{64, 192, 114}));
+}
+
 TEST(PortAudio, ACardThatCannotStartIsOneLine) {
   ScopedEnvironment environment;
   environment.set("SDL_AUDIODRIVER", "no-such-driver");
   std::ostringstream warnings;
-  auto opened = PortAudio::open(44100, warnings);
+  auto opened = PortAudio::open(44100, 100, warnings);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error().status, 255);
   const std::string& line = opened.error().line;

@@ -115,12 +115,14 @@ TEST_F(OpenPortOutputTest, WithoutPortTheDefaultDeviceIsUsedWhenItOpens) {
   EXPECT_TRUE(time.sleeps.empty());  // nothing paces without --rate
 }
 
-TEST_F(OpenPortOutputTest, WithoutPortAMissingDefaultDeviceIsOneNotice) {
+TEST_F(OpenPortOutputTest, HeadlessWithoutPortAMissingDefaultDeviceIsOneNotice) {
   for (int error : {ENOENT, EACCES, ENXIO}) {
     SCOPED_TRACE(error);
     diagnostics.str("");
     ppdev = PpdevLog{{}, error == ENXIO ? "claim" : "open", error};
-    auto output = open(Options{});
+    Options headless;
+    headless.video = Options::Video::None;
+    auto output = open(headless);
     ASSERT_TRUE(output);
     output->write(1);
     const std::string notice = diagnostics.str();
@@ -173,11 +175,13 @@ TEST_F(OpenPortOutputTest, RateWithoutAudioPacesAndSetsTheWavRate) {
 }
 
 TEST_F(OpenPortOutputTest, AudioPacesInsteadOfTheClockAndEverySinkGetsEachByte) {
+  // The port and the record get the exact bytes; the card plays them at --volume.
   ScopedEnvironment variables;
   variables.useDiskAudio(dir.file("card.raw"));
   Options options;
   options.rate = 8000;
   options.audio = true;
+  options.volume = 40;
   options.recordFile = dir.file("take.bin");
   auto output = open(options);
   ASSERT_TRUE(output);
@@ -188,8 +192,87 @@ TEST_F(OpenPortOutputTest, AudioPacesInsteadOfTheClockAndEverySinkGetsEachByte) 
   output.reset();
   EXPECT_TRUE(time.sleeps.empty());
   EXPECT_EQ(readBytes(dir.file("take.bin")), bytes);
-  EXPECT_EQ(withoutSilence(readBytes(dir.file("card.raw"))), bytes);
+  EXPECT_EQ(withoutSilence(readBytes(dir.file("card.raw"))),
+            (std::vector<std::uint8_t>{77, 78, 78, 177}));
   EXPECT_EQ(ppdev.calls.size(), 3u + bytes.size() + 2u);  // open, claim, datadir .. release, close
+}
+
+// The window's choice when no port opens and nothing else was asked for: the sound card, or
+// with no card a stream paced at the rate into nothing; one notice line either way. Headless
+// runs and runs that chose --record or --audio keep the plain notice.
+TEST_F(OpenPortOutputTest, AWindowWithoutAPortPlaysOnTheSoundCardOrPacesTheStream) {
+  ppdev = PpdevLog{{}, "open", ENOENT};
+  const struct {
+    const char* name;
+    Options::Video video;
+    bool recording;
+    bool cardOpens;
+    bool cardAsked;
+    bool paced;
+    std::vector<std::string> noticeParts;
+  } cases[] = {
+      {"window, card",
+       Options::Video::Window,
+       false,
+       true,
+       true,
+       false,
+       {"; playing on the sound card instead (", "--volume", "--port=none", "--record=FILE"}},
+      {"window, no card",
+       Options::Video::Window,
+       false,
+       false,
+       true,
+       true,
+       {"; no sound card either", "paced at 44100 bytes a second", "--audio", "--record=FILE"}},
+      {"window, recording",
+       Options::Video::Window,
+       true,
+       true,
+       false,
+       false,
+       {"; playing without a parallel port"}},
+      {"headless",
+       Options::Video::None,
+       false,
+       true,
+       false,
+       false,
+       {"; playing without a parallel port"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    diagnostics.str("");
+    time.sleeps.clear();
+    std::vector<std::string> log;
+    int cardsAsked = 0;
+    environment.soundCard = [&](unsigned rate, unsigned volume,
+                                std::ostream&) -> StartResult<std::unique_ptr<PortSink>> {
+      ++cardsAsked;
+      EXPECT_EQ(rate, 44100u);
+      EXPECT_EQ(volume, 50u);
+      if (!c.cardOpens)
+        return deviceError("--audio: cannot open the sound card: none here");
+      return std::unique_ptr<PortSink>(std::make_unique<LoggingSink>("card", log));
+    };
+    Options options;
+    options.video = c.video;
+    if (c.recording)
+      options.recordFile = dir.file("take.bin");
+    auto output = open(options);
+    ASSERT_TRUE(output);
+    for (std::uint8_t value : std::vector<std::uint8_t>{1, 2, 3})
+      output->write(value);
+    EXPECT_EQ(cardsAsked, c.cardAsked ? 1 : 0);
+    EXPECT_EQ(log.size(), c.cardAsked && c.cardOpens ? 3u : 0u);
+    EXPECT_EQ(time.sleeps.size(), c.paced ? 2u : 0u);
+    const std::string notice = diagnostics.str();
+    EXPECT_TRUE(notice.starts_with("keldrav: cannot open the parallel port /dev/parport0: "))
+        << notice;
+    EXPECT_EQ(lineCount(notice), 1) << notice;
+    for (const std::string& part : c.noticeParts)
+      EXPECT_NE(notice.find(part), std::string::npos) << part << " in " << notice;
+  }
 }
 
 TEST_F(OpenPortOutputTest, AFailingDeviceLeavesAnExistingRecordFileAlone) {

@@ -1,0 +1,52 @@
+// The window's sizes, worked out from the picture's.
+#include "host/window/picture_scale.h"
+
+#include <algorithm>
+
+#include "host/picture/screen_image.h"
+
+namespace keldrav {
+
+namespace {
+
+// The 640x400 picture is shown at 4:3, 640x480 at prescale 1, inside a border a fortieth of
+// its size on each side.
+constexpr int kShownWide = ScreenImage::kWidth;
+constexpr int kShownHigh = ScreenImage::kWidth * 3 / 4;
+constexpr int kBorderWide = kShownWide / 40;
+constexpr int kBorderHigh = kShownHigh / 40;
+constexpr int kOutputWide = kShownWide + 2 * kBorderWide;
+constexpr int kOutputHigh = kShownHigh + 2 * kBorderHigh;
+constexpr int kLargestScale = 16;
+
+}  // namespace
+
+PictureScale scalePicture(int outputWidth, int outputHeight) {
+  const double unit = std::min(static_cast<double>(outputWidth) / kOutputWide,
+                               static_cast<double>(outputHeight) / kOutputHigh);
+  PictureScale scale;
+  scale.width = std::max(1, static_cast<int>(kShownWide * unit + 0.5));
+  scale.height = std::max(1, static_cast<int>(kShownHigh * unit + 0.5));
+  scale.x = (outputWidth - scale.width) / 2;
+  scale.y = (outputHeight - scale.height) / 2;
+  scale.across = std::max(1, scale.width / ScreenImage::kWidth);
+  scale.down = std::max(1, scale.height / ScreenImage::kHeight);
+  return scale;
+}
+
+int windowWidth(int scale) {
+  return kOutputWide * scale;
+}
+
+int windowHeight(int scale) {
+  return kOutputHigh * scale;
+}
+
+int fittingScale(std::optional<int> asked, int usableWidth, int usableHeight) {
+  int scale = std::clamp(asked.value_or(kLargestScale), 1, kLargestScale);
+  while (scale > 1 && (windowWidth(scale) > usableWidth || windowHeight(scale) > usableHeight))
+    --scale;
+  return scale;
+}
+
+}  // namespace keldrav

@@ -1,0 +1,32 @@
+// The window's sizes: the 640x400 picture shown at 4:3 inside a thin border (the CGA's
+// overscan, as a monitor shows it), the default window the largest whole multiple that fits
+// the screen, and at any size a whole-number prescale before the final smoothing.
+#pragma once
+
+#include <optional>
+
+namespace keldrav {
+
+struct PictureScale {
+  // Where the 4:3 picture goes in the output, centred inside its border.
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  // The whole numbers the picture is first enlarged by, nearest pixels, across and down:
+  // the largest that do not pass the final size, at least 1.
+  int across = 1;
+  int down = 1;
+};
+
+PictureScale scalePicture(int outputWidth, int outputHeight);
+
+// The window at prescale scale: the picture 640 scale x 480 scale and its border.
+int windowWidth(int scale);
+int windowHeight(int scale);
+
+// The largest prescale not above the asked one (by default the largest of all, 16) at which
+// the window fits in the usable part of the screen; at least 1.
+int fittingScale(std::optional<int> asked, int usableWidth, int usableHeight);
+
+}  // namespace keldrav

@@ -1,0 +1,129 @@
+// The command line: both spellings of a value, the refusals and their lines, and the start-up
+// checks of the paths the options name.
+#include "host/command_line/options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace keldrav {
+namespace {
+
+StartResult<Options> parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "keldrav");
+  return parseOptions(static_cast<int>(arguments.size()), arguments.data());
+}
+
+TEST(ParseOptions, ValuesTakeEitherSpellingAndTheLastOneCounts) {
+  const auto parsed = parse({"--scale", "2", "--volume=30", "--keys", "a.keys", "--video", "none",
+                             "--audio", "--record=-", "--screenshots", "shots", "--port", "none",
+                             "--rate", "8000", "--scale=4", "--drive", "--dir-with-dashes"});
+  ASSERT_TRUE(parsed) << parsed.error().line;
+  EXPECT_EQ(parsed->scale, 4);
+  EXPECT_EQ(parsed->volume, 30u);
+  EXPECT_EQ(parsed->keysFile, "a.keys");
+  EXPECT_EQ(parsed->video, Options::Video::None);
+  EXPECT_TRUE(parsed->audio);
+  EXPECT_EQ(parsed->recordFile, "-");
+  EXPECT_EQ(parsed->screenshotsDir, "shots");
+  EXPECT_EQ(parsed->port, "none");
+  EXPECT_EQ(parsed->rate, 8000u);
+  EXPECT_EQ(parsed->driveDir, "--dir-with-dashes");  // a separate value is taken as it is
+}
+
+TEST(ParseOptions, DefaultsAndTheUnambiguousAbbreviation) {
+  const auto none = parse({});
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->scale);  // the window picks the largest size that fits
+  EXPECT_EQ(none->volume, 50u);
+  EXPECT_EQ(none->screenshotsDir, ".");
+  const auto short_ = parse({"--vol", "0", "-h", "--full"});
+  ASSERT_TRUE(short_) << short_.error().line;
+  EXPECT_EQ(short_->volume, 0u);
+  EXPECT_TRUE(short_->help);
+  EXPECT_TRUE(short_->fullscreen);
+}
+
+TEST(ParseOptions, RefusalsAreOneUsageLine) {
+  const struct {
+    std::vector<const char*> arguments;
+    std::string line;
+  } cases[] = {
+      {{"--help=x"}, "option --help takes no value"},
+      {{"--audio=1"}, "option --audio takes no value"},
+      {{"--fullscreen="}, "option --fullscreen takes no value"},
+      {{"--keys"}, "option --keys needs a value"},
+      {{"--keys="}, "option --keys needs a value"},
+      {{"--drive", ""}, "option --drive needs a value"},
+      {{"--scale", "0"}, "--scale must be a whole number from 1 to 16, not '0'"},
+      {{"--scale=2x"}, "--scale must be a whole number from 1 to 16, not '2x'"},
+      {{"--volume=101"}, "--volume must be a whole percentage from 0 to 100, not '101'"},
+      {{"--volume=-1"}, "--volume must be a whole percentage from 0 to 100, not '-1'"},
+      {{"--rate=fast"}, "--rate must be a whole number of bytes per second, not 'fast'"},
+      {{"--video=tv"}, "--video must be window or none, not 'tv'"},
+      {{"--s=1"},
+       "option '--s' is ambiguous: --snapshots, --screenshots, --stdout-console, "
+       "--scale"},
+      {{"--bogus"}, "unknown option '--bogus' (keldrav takes no arguments; see --help)"},
+      {{"-x"}, "unknown option '-x' (see --help)"},
+      {{"signal.txt"}, "unexpected argument 'signal.txt' (keldrav takes no arguments; see --help)"},
+      {{"--audio", "--", "--help"},
+       "unexpected argument '--help' (keldrav takes no arguments; see --help)"},
+  };
+  for (const auto& [arguments, line] : cases) {
+    SCOPED_TRACE(arguments.front());
+    const auto parsed = parse(arguments);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.error().status, 2);
+    EXPECT_EQ(parsed.error().line, line);
+  }
+  // A refusal leaves no trace on the next parse.
+  EXPECT_TRUE(parse({"--audio"}));
+}
+
+TEST(CheckOptionPaths, MissingDirectoriesAndUnreadableScriptsAreUsageErrors) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("keldrav-options-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "a.keys").string();
+  std::ofstream(file) << "Esc";
+  const std::string missing = (dir / "missing").string();
+
+  EXPECT_FALSE(checkOptionPaths(Options{}));
+  Options good;
+  good.driveDir = good.snapshotsDir = good.screenshotsDir = dir.string();
+  good.keysFile = file;
+  EXPECT_FALSE(checkOptionPaths(good));
+
+  const struct {
+    void (*change)(Options&, const std::string&);
+    std::string path;
+    std::string line;
+  } cases[] = {
+      {[](Options& o, const std::string& p) { o.driveDir = p; }, missing,
+       "--drive: " + missing + ": no such directory"},
+      {[](Options& o, const std::string& p) { o.snapshotsDir = p; }, file,
+       "--snapshots: " + file + " is not a directory"},
+      {[](Options& o, const std::string& p) { o.screenshotsDir = p; }, missing,
+       "--screenshots: " + missing + ": no such directory"},
+      {[](Options& o, const std::string& p) { o.keysFile = p; }, missing,
+       "cannot read the key script " + missing},
+      {[](Options& o, const std::string& p) { o.keysFile = p; }, dir.string(),
+       "--keys: " + dir.string() + " is a directory, not a key script"},
+  };
+  for (const auto& [change, path, line] : cases) {
+    SCOPED_TRACE(line);
+    Options options = good;
+    change(options, path);
+    const auto problem = checkOptionPaths(options);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->status, 2);
+    EXPECT_EQ(problem->line, line);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace keldrav

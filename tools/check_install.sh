@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch DESTDIR and checks the installed tree as a desktop and a
+# packager see it: every file in its place, the desktop entry, the AppStream metadata and the
+# man page accepted by their validators, the icons at their sizes, the bash completion
+# answering, and the README's headless examples working as typed with keldrav on the PATH.
+# Usage: tools/check_install.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(realpath "$1")
+source_dir=$(realpath "$2")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/keldrav-install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+  echo "check_install: $*" >&2
+  exit 1
+}
+
+DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >/dev/null
+usr=$scratch/root/usr
+id=org.keldrav.keldrav
+sizes=(16 32 48 64 128 256)
+files=(bin/keldrav share/man/man1/keldrav.1.gz share/applications/$id.desktop
+  share/metainfo/$id.metainfo.xml share/bash-completion/completions/keldrav)
+for size in "${sizes[@]}"; do
+  files+=("share/icons/hicolor/${size}x${size}/apps/keldrav.png")
+done
+for file in "${files[@]}"; do
+  [ -f "$usr/$file" ] || fail "not installed: $file"
+done
+installed=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort)
+expected=$(printf '%s\n' "${files[@]}" | sort)
+[ "$installed" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
+
+# The installed keldrav, through KELDRAV_TEST_LAUNCHER (split on blanks) for a binary of
+# another machine.
+read -r -a launcher <<<"${KELDRAV_TEST_LAUNCHER:-}"
+installed_keldrav() {
+  "${launcher[@]}" "$usr/bin/keldrav" "$@"
+}
+
+# The options that --help lists, one a line.
+help_options() {
+  installed_keldrav --help | grep -E '^  -' | grep -oE -- '--[a-z-]+' | sort -u
+}
+
+installed_keldrav --version | grep -qx 'keldrav [0-9.]*' || fail "keldrav --version"
+
+desktop-file-validate "$usr/share/applications/$id.desktop" || fail "desktop entry"
+appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$id.metainfo.xml" >"$scratch/as.log" ||
+  fail "AppStream metadata: $(cat "$scratch/as.log")"
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/keldrav.1.gz" 2>&1 >/dev/null)
+[ -z "$man_warnings" ] || fail "man page warnings: $man_warnings"
+for option in $(help_options); do
+  zgrep -q -- "${option//-/\\\\-}" "$usr/share/man/man1/keldrav.1.gz" || fail "the man page lacks $option"
+done
+
+# The icons: PNG files of their own size (the width and height of the PNG header).
+for size in "${sizes[@]}"; do
+  header=$(od -An -tx1 -j16 -N8 "$usr/share/icons/hicolor/${size}x${size}/apps/keldrav.png" | tr -d ' \n')
+  [ "$header" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "icon ${size}x${size} is $header"
+done
+
+# The completion: options after "--", choices after --video, and every option of --help.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+  complete_words() {
+    bash -c 'source /usr/share/bash-completion/bash_completion
+      source "$0"
+      COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+      _keldrav keldrav "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+      printf "%s\n" "${COMPREPLY[@]}"' "$usr/share/bash-completion/completions/keldrav" "$@" 2>/dev/null
+  }
+  [ "$(complete_words keldrav --vid)" = "--video=" ] || fail "completion of --vid"
+  [ "$(complete_words keldrav --video '')" = $'window\nnone' ] || fail "completion of --video"
+  offered=$(complete_words keldrav --)
+  for option in $(help_options); do
+    grep -q -- "^$option=\?\$" <<<"$offered" || fail "completion lacks $option"
+  done
+fi
+
+# The README's headless examples, as typed, with the installed keldrav on the PATH.
+mkdir -p "$scratch/work" "$scratch/work/snaps"
+cp -r "$source_dir/docs" "$scratch/work/docs"
+cd "$scratch/work"
+if [ ${#launcher[@]} -gt 0 ]; then
+  keldrav() { installed_keldrav "$@"; }
+else
+  export PATH="$usr/bin:$PATH"
+fi
+keldrav --video=none --keys=docs/sine.keys --record=out.raw --snapshots=snaps ||
+  fail "the key script example ends with $?"
+[ -s out.raw ] || fail "the key script example recorded nothing"
+printf 'x6\e\es\r' | keldrav --video=none --port=none || fail "the standard input example ends with $?"
+echo "installed tree checked: ${#files[@]} files"
