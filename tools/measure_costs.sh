@@ -89,10 +89,11 @@ idle_cost() {
     "$(echo "scale=1; ($switches_after - $switches_before) / $seconds" | bc)"
 }
 
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-sleep 2
-export DISPLAY=$display
+# A display of its own: Xvfb picks a free number and tells it, so that no other X server's
+# keys and windows mix with the measurement.
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>display.txt >/dev/null 2>&1 &
+for wait in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+export DISPLAY=:$(cat display.txt)
 "$keldrav" --port=none >/dev/null 2>&1 &
 pid=$!
 sleep 2
