@@ -2,8 +2,8 @@
 // runs the program and ends with its exit status.
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/program_flow.h"
@@ -11,6 +11,7 @@
 #include "host/drive/dos_drive.h"
 #include "host/drive/interrupted_save.h"
 #include "host/machine/host_machine.h"
+#include "host/machine/run_stop.h"
 #include "host/picture/snapshot.h"
 #include "host/port/port_output.h"
 #include "host/script/key_script.h"
@@ -23,45 +24,37 @@ namespace {
 
 // Writes why the host could not start and gives the exit status that follows.
 int fail(const StartError& error) {
-  std::fprintf(stderr, "keldrav: %s\n", error.line.c_str());
+  std::fprintf(stderr, "keldrav: %s\n", printableLine(error.line).c_str());
   return error.status;
-}
-
-StartResult<std::vector<ScriptEvent>> loadKeyScript(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return usageError("cannot read the key script " + path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  auto parsed = parseKeyScript(text.str());
-  if (!parsed)
-    return usageError(path + ": " + parsed.error().line);
-  return parsed;
 }
 
 int runHost(const Options& options) {
   if (auto problem = checkOptionPaths(options))
     return fail(*problem);
-  std::vector<ScriptEvent> script;
+  std::unique_ptr<KeyScriptFile> script;
   if (options.keysFile) {
-    auto loaded = loadKeyScript(*options.keysFile);
-    if (!loaded)
-      return fail(loaded.error());
-    script = std::move(*loaded);
+    auto opened = KeyScriptFile::open(*options.keysFile);
+    if (!opened)
+      return fail(opened.error());
+    script = std::move(*opened);
   }
   const bool stdinConsole = options.keysFile.has_value() || !isRedirected(0);
-  const bool stdoutConsole = options.stdoutConsole || !isRedirected(1);
+  // A record on standard output takes it whole: the program's text goes to the console.
+  const bool stdoutConsole = options.stdoutConsole || options.recordFile == "-" || !isRedirected(1);
   if (options.video == Options::Video::None && stdinConsole && !options.keysFile) {
     return fail(usageError("--video=none needs --keys=FILE or a redirected standard input"));
   }
 
-  // A save cut short by a signal leaves no temporary file. The window turns SIGINT and
-  // SIGTERM into its closing, which lets a save finish first; only SIGHUP ends it at once.
+  // A termination signal ends the run in order: a save finishes or leaves no temporary file,
+  // the record keeps every byte. The window turns SIGINT and SIGTERM into its closing.
   if (options.video == Options::Video::Window) {
     removeSavesOnSignals({SIGHUP});
   } else {
     removeSavesOnSignals({SIGINT, SIGTERM, SIGHUP});
   }
+
+  // A record whose reader has gone fails its writes with EPIPE and stops; playing goes on.
+  std::signal(SIGPIPE, SIG_IGN);
 
   DosDrive drive(options.driveDir);
   HostMachine host(stdinConsole, stdoutConsole);
@@ -87,31 +80,48 @@ int runHost(const Options& options) {
   installMachine(host);
   resetVideoState();
 
+  // A snapshot asked for and not written, or a script that changed since it was checked,
+  // ends the run: a test must not pass without its picture.
   ScriptKeyboard scriptKeyboard(
-      std::move(script),
+      [&script]() -> ScriptKeyboard::Events {
+        if (!script)
+          return [] { return std::optional<ScriptEvent>(); };
+        return [reading = std::shared_ptr<KeyScriptParser>(script->read())] {
+          auto event = reading->next();
+          if (!event)
+            throw RunStop{event.error()};
+          return std::move(*event);
+        };
+      },
       [&options](const std::string& name) {
-        if (auto problem = writeSnapshot(options.snapshotsDir, name, copyVideoState())) {
-          std::fprintf(stderr, "keldrav: %s\n", problem->c_str());
-        }
+        if (auto problem = writeSnapshot(options.snapshotsDir, name, copyVideoState()))
+          throw RunStop{deviceError(*problem)};
       },
       [] { std::fputs("bell\n", stderr); });
 
   int status = 0;
-  if (options.video == Options::Video::Window) {
-    // A key script drives the program in the window too; without one the window's keyboard does.
-    const StartResult<int> windowStatus =
-        runInWindow(options, startPort, [&](KeySource& windowKeys) {
-          host.useKeys(options.keysFile ? static_cast<KeySource&>(scriptKeyboard) : windowKeys);
-          return programMain();
-        });
-    if (!windowStatus)
-      return fail(windowStatus.error());
-    status = *windowStatus;
-  } else {
-    host.useKeys(scriptKeyboard);
-    status = programMain();
+  try {
+    if (options.video == Options::Video::Window) {
+      // A key script drives the program in the window too; without one the window's keyboard
+      // does.
+      const StartResult<int> windowStatus =
+          runInWindow(options, startPort, [&](KeySource& windowKeys) {
+            host.useKeys(options.keysFile ? static_cast<KeySource&>(scriptKeyboard) : windowKeys);
+            return programMain();
+          });
+      if (!windowStatus)
+        return fail(windowStatus.error());
+      status = *windowStatus;
+    } else {
+      host.useKeys(scriptKeyboard);
+      status = programMain();
+    }
+  } catch (const RunStop& stop) {
+    status = fail(stop.error);
+  } catch (const TerminationRequested&) {
+    // The signal stays pending; the entry ends the process by it once all is closed.
   }
-  std::fflush(stdout);
+  host.finishStdout();
   return status;
 }
 
@@ -131,5 +141,10 @@ int main(int argc, char** argv) {
     std::printf("keldrav %s\n", KELDRAV_VERSION);
     return 0;
   }
-  return keldrav::runHost(options);
+  const int status = keldrav::runHost(options);
+  // The record, the drive and the window are closed by now; a termination signal that came
+  // ends the process as it would have at once.
+  if (const int signal = keldrav::pendingTerminationSignal())
+    keldrav::endBySignal(signal);
+  return status;
 }

@@ -40,8 +40,10 @@ class DosDrive final : public FileServices {
   struct OpenFile {
     int fd = -1;  // -1: the NUL device
     bool writing = false;
-    std::string temporaryPath;  // writing a disk file: where the new bytes go first
-    std::string targetPath;     // and the file they replace at the close
+    // writing a disk file: the named file where the new bytes go first; empty while they go
+    // into an unnamed one
+    std::string temporaryPath;
+    std::string targetPath;  // and the file they replace at the close
   };
 
   // A DOS path on the host: the directory that holds its last component, and that
@@ -58,6 +60,8 @@ class DosDrive final : public FileServices {
   OpenedFile openDevice(const std::string& dosName, bool writing);
   OpenedFile add(OpenFile file);
   void abandon(OpenFile& file);
+  // Gives the unnamed file of a finished save a temporary name beside its target; 0 or errno.
+  static int linkTemporaryName(OpenFile& file);
 
   std::string root_;
   WriteFunction write_;

@@ -1,4 +1,5 @@
-// The termination-signal handlers that remove an unfinished save's temporary file.
+// The termination-signal handlers: the first signal is noted for the run to end in order, a
+// second ends the process at once and removes an unfinished save's temporary file.
 #include "host/drive/interrupted_save.h"
 
 #include <pthread.h>
@@ -19,6 +20,11 @@ constexpr std::array kTerminationSignals{SIGINT, SIGTERM, SIGHUP};
 std::atomic<char*> heldPath{nullptr};
 static_assert(std::atomic<char*>::is_always_lock_free);
 
+// The signal that came first, and whether the run has been told to end.
+std::atomic<int> pendingSignal{0};
+std::atomic<bool> runTold{false};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 sigset_t terminationSignals() {
   sigset_t signals;
   ::sigemptyset(&signals);
@@ -27,12 +33,17 @@ sigset_t terminationSignals() {
   return signals;
 }
 
-// Only async-signal-safe calls: unlink and raise.
-extern "C" void removeHeldFileAndEnd(int signal) {
+// Only async-signal-safe calls: unlink, sigaction and raise.
+extern "C" void onTerminationSignal(int signal) {
+  int none = 0;
+  if (pendingSignal.compare_exchange_strong(none, signal))
+    return;
   if (char* path = heldPath.exchange(nullptr))
     ::unlink(path);
-  // SA_RESETHAND has put the default action back; the signal, held back while this handler
-  // runs, takes it as soon as the handler returns.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  ::sigaction(signal, &action, nullptr);
+  // The signal, held back while this handler runs, takes its default action once it returns.
   ::raise(signal);
 }
 
@@ -44,11 +55,35 @@ void removeSavesOnSignals(std::initializer_list<int> signals) {
     if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
       continue;
     struct sigaction action {};
-    action.sa_handler = removeHeldFileAndEnd;
+    action.sa_handler = onTerminationSignal;
     action.sa_mask = terminationSignals();  // one handler at a time
-    action.sa_flags = SA_RESETHAND;
+    // Calls go on where they were: the run ends at its next machine access, not in the
+    // middle of a write.
+    action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
   }
+}
+
+int pendingTerminationSignal() {
+  return pendingSignal.load();
+}
+
+void endRunOnTerminationSignal() {
+  const int signal = pendingSignal.load();
+  if (signal != 0 && !runTold.exchange(true))
+    throw TerminationRequested{signal};
+}
+
+void endBySignal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  ::sigaction(signal, &action, nullptr);
+  sigset_t only;
+  ::sigemptyset(&only);
+  ::sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);  // not reached: the default action of these signals ends the process
 }
 
 void holdTemporaryFile(const std::string& path) {

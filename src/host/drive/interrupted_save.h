@@ -1,5 +1,8 @@
-// A save cut short by a termination signal leaves no temporary file: the handlers remove the
-// one being written, then the signal ends the process as it would have without them.
+// The termination signals (SIGINT, SIGTERM, SIGHUP). The first one asks the run to end in
+// order: the program's next key check, port write or console access ends it, so that a save
+// finishes or is abandoned cleanly and the record file gets every byte and a right header;
+// then the same signal ends the process as it would have at once. A second one ends the
+// process at once, after removing the temporary file of a save being written.
 #pragma once
 
 #include <signal.h>
@@ -9,9 +12,20 @@
 
 namespace keldrav {
 
-// Handles these signals (SIGINT, SIGTERM, SIGHUP) from now on; one the process was started
-// ignoring stays ignored.
+// Handles these signals from now on; one the process was started ignoring stays ignored.
 void removeSavesOnSignals(std::initializer_list<int> signals);
+
+// The termination signal that came and waits for the run to end; 0 when none came.
+int pendingTerminationSignal();
+
+// Thrown through the program, once, at its first machine access after a termination signal.
+struct TerminationRequested {
+  int signal;
+};
+void endRunOnTerminationSignal();
+
+// Ends the process by the signal, with its default action, as if no handler had been there.
+[[noreturn]] void endBySignal(int signal);
 
 // The temporary file of the save being written, which the handlers remove; one at a time.
 void holdTemporaryFile(const std::string& path);

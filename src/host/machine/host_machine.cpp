@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "host/drive/interrupted_save.h"
 
 #include "pc/video_memory.h"
 
@@ -21,6 +25,7 @@ HostMachine::HostMachine(bool stdinConsole, bool stdoutConsole)
     : stdinConsole_(stdinConsole), stdoutConsole_(stdoutConsole) {}
 
 KeyState HostMachine::checkKey() {
+  endRunOnTerminationSignal();
   const std::uint64_t videoChangesNow = videoChanges();
   const bool portQuiet = portBytes_ == portBytesAtLastCheck_;
   if (portQuiet && !portIdle_ && port_ != nullptr) {
@@ -46,6 +51,7 @@ void HostMachine::bell() {
 }
 
 std::optional<std::uint8_t> HostMachine::readStdinByte() {
+  endRunOnTerminationSignal();
   const int byte = std::fgetc(stdin);
   if (byte == EOF)
     return std::nullopt;
@@ -55,10 +61,37 @@ std::optional<std::uint8_t> HostMachine::readStdinByte() {
 // A console standard output is the emulated screen, where the program writes the text too;
 // the echo on stderr keeps it visible in a terminal and in logs.
 void HostMachine::writeStdout(std::uint8_t character) {
-  std::fputc(character, stdoutConsole_ ? stderr : stdout);
+  endRunOnTerminationSignal();
+  if (stdoutConsole_) {
+    std::fputc(character, stderr);
+    return;
+  }
+  if (std::fputc(character, stdout) == EOF && stdoutError_ == 0)
+    stdoutError_ = errno;
+  // The last line written, kept for the end of the run.
+  if (character == '\n') {
+    if (!currentLine_.empty())
+      lastLine_ = std::move(currentLine_);
+    currentLine_.clear();
+  } else if (character != '\r' && currentLine_.size() < kKeptLine) {
+    currentLine_.push_back(static_cast<char>(character));
+  }
+}
+
+void HostMachine::finishStdout() {
+  if (std::fflush(stdout) != 0 && stdoutError_ == 0)
+    stdoutError_ = errno;
+  if (stdoutError_ == 0)
+    return;
+  const std::string& last = currentLine_.empty() ? lastLine_ : currentLine_;
+  std::fprintf(stderr, "keldrav: the standard output could not be written: %s\n",
+               std::strerror(stdoutError_));
+  if (!last.empty())
+    std::fprintf(stderr, "%s\n", last.c_str());
 }
 
 void HostMachine::writePortBytes(std::uint16_t /*port*/, std::span<const std::uint8_t> values) {
+  endRunOnTerminationSignal();
   portBytes_ += values.size();
   portIdle_ = false;
   if (port_ != nullptr)

@@ -2,7 +2,9 @@
 // process's standard streams, and the port sinks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "host/machine/key_source.h"
 #include "host/port/port_sink.h"
@@ -33,6 +35,10 @@ class HostMachine : public Machine {
   std::optional<std::uint8_t> readStdinByte() override;
   bool stdoutIsConsole() override { return stdoutConsole_; }
   void writeStdout(std::uint8_t character) override;
+  // Sends what is buffered for the standard output. When it could not all be written (a full
+  // disk), the cause and the last line written (the program's last words, a fatal report
+  // among them) go to standard error, so they are not lost without a word.
+  void finishStdout();
   void writePortBytes(std::uint16_t port, std::span<const std::uint8_t> values) override;
   FileServices& files() override;
 
@@ -46,6 +52,10 @@ class HostMachine : public Machine {
   std::uint64_t portBytesAtLastCheck_ = 0;
   bool portIdle_ = true;  // told to the port since its last write
   std::uint64_t videoChangesAtLastCheck_ = 0;
+  static constexpr std::size_t kKeptLine = 256;
+  int stdoutError_ = 0;  // the first failure of a write to standard output
+  std::string currentLine_;
+  std::string lastLine_;
 };
 
 }  // namespace keldrav

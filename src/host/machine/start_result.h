@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -23,6 +24,28 @@ inline StartError usageError(std::string line) {
 
 inline StartError deviceError(std::string line) {
   return {StartError::kDevice, std::move(line)};
+}
+
+// A byte written as \xNN, two capital hexadecimal digits.
+inline std::string escapedByte(unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+}
+
+// The line as the entry writes it: control bytes (a line break among them) escaped, so that a
+// name given on the command line cannot make it two lines. Bytes from 128 up stay: file names
+// in UTF-8 are written as they are.
+inline std::string printableLine(std::string_view line) {
+  std::string out;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += escapedByte(byte);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
 }
 
 template <typename Part>

@@ -3,6 +3,7 @@
 #include "host/port/port_record.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <ostream>
 #include <utility>
+
+#include "host/drive/interrupted_save.h"
 
 namespace keldrav {
 namespace {
@@ -81,24 +84,66 @@ bool isWavName(const std::string& path) {
       [](char lower, char c) { return lower == std::tolower(static_cast<unsigned char>(c)); });
 }
 
+namespace {
+
+// Opens the record file. A named pipe with no reader yet is waited for, with a line saying so:
+// the opening is tried again without blocking, so that a termination signal still ends the
+// wait. Gives -1 with errno when the file cannot be opened.
+int openRecordFile(const std::string& path, std::ostream& warnings) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  bool told = false;
+  for (;;) {
+    const int fd = ::open(path.c_str(), kFlags, 0666);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    struct stat status {};
+    const int error = errno;
+    if ((error != ENXIO && error != EINTR) || ::stat(path.c_str(), &status) != 0 ||
+        !S_ISFIFO(status.st_mode)) {
+      errno = error;
+      return -1;  // ENXIO of anything but a named pipe is a device that is not there
+    }
+    if (const int signal = pendingTerminationSignal())
+      endBySignal(signal);
+    if (!told) {
+      warnings << "keldrav: waiting for a reader of " << path << std::endl;
+      told = true;
+    }
+    ::usleep(20'000);
+  }
+}
+
+}  // namespace
+
 StartResult<std::unique_ptr<PortRecord>> PortRecord::open(const std::string& path,
                                                           const Settings& settings,
                                                           std::unique_ptr<PortClock> clock,
                                                           std::ostream& warnings) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // "-" is the standard output, which then carries the record alone.
+  const bool toStdout = path == "-";
+  const std::string name = toStdout ? "on standard output" : path;
+  const int fd =
+      toStdout ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : openRecordFile(path, warnings);
   if (fd < 0) {
-    return deviceError("cannot create the record file " + path + ": " + std::strerror(errno));
+    return deviceError("cannot create the record file " + name + ": " + std::strerror(errno));
   }
   const bool wav = isWavName(path);
   std::unique_ptr<PortRecord> record(
-      new PortRecord(path, wav, settings, fd, std::move(clock), warnings));
+      new PortRecord(name, wav, settings, fd, std::move(clock), warnings));
   if (wav) {
-    const auto header = wavHeader(settings.rate);
+    auto header = wavHeader(settings.rate);
+    if (!record->seekable_) {
+      // A stream cannot be gone back to: its sizes say "unknown length".
+      putLittle32(header.data() + kRiffSizeOffset, 0xFFFFFFFF);
+      putLittle32(header.data() + kDataSizeOffset, 0xFFFFFFFF);
+    }
     if (!record->writeAll(header.data(), header.size())) {
       const int error = errno;
       record->stopped_ = true;  // nothing more to finish: the destructor only closes
       record->failed_ = true;
-      return deviceError("cannot write the record file " + path + ": " + std::strerror(error));
+      return deviceError("cannot write the record file " + name + ": " + std::strerror(error));
     }
   }
   return record;
@@ -119,6 +164,8 @@ PortRecord::PortRecord(std::string path, bool wav, const Settings& settings, int
       clockEvery_(std::max(1u, settings.rate / 16)),
       untilClock_(clockEvery_),
       lastFlush_(clock_->now()) {
+  struct stat status {};
+  seekable_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
   if (!wav_) {
     dataLimit_ = settings.sizeLimit;
   } else if (settings.sizeLimit > kWavHeaderSize) {
@@ -185,7 +232,7 @@ void PortRecord::flush() {
     return;
   }
   // The sizes follow the data already in the file, never ahead of it.
-  if (wav_) {
+  if (wav_ && seekable_) {
     const auto dataSize = static_cast<std::uint32_t>(data_);
     if (!writeWavSizes(kRiffSizeOfEmpty + dataSize, dataSize)) {
       stopOnError(errno);
@@ -216,7 +263,8 @@ void PortRecord::finish() {
   // A RIFF chunk of odd size is followed by a pad byte that its parent's size counts.
   const std::uint8_t pad = 0;
   const auto dataSize = static_cast<std::uint32_t>(data_);
-  if (!writeAll(&pad, 1) || !writeWavSizes(kRiffSizeOfEmpty + dataSize + 1, dataSize)) {
+  if (!writeAll(&pad, 1) ||
+      (seekable_ && !writeWavSizes(kRiffSizeOfEmpty + dataSize + 1, dataSize))) {
     stopOnError(errno);
   }
 }

@@ -30,7 +30,8 @@ class PortRecord final : public PortSink {
     std::uint64_t sizeLimit = kSizeLimit;  // the file stops growing here
   };
 
-  // Creates (or empties) the file; the start-up error line when it cannot. warnings
+  // Creates (or empties) the file, "-" being the standard output; the start-up error line
+  // when it cannot. warnings
   // receives the lines about a full or failing file; the clock times the periodic flushes.
   static StartResult<std::unique_ptr<PortRecord>> open(const std::string& path,
                                                        const Settings& settings,
@@ -77,8 +78,9 @@ class PortRecord final : public PortSink {
   std::uint64_t clockEvery_;  // bytes between two looks at the clock
   std::uint64_t untilClock_;
   PortClock::TimePoint lastFlush_;
-  bool stopped_ = false;  // full or failed: further bytes are dropped
-  bool failed_ = false;   // the file could not be written: it is left alone
+  bool stopped_ = false;   // full or failed: further bytes are dropped
+  bool failed_ = false;    // the file could not be written: it is left alone
+  bool seekable_ = false;  // a regular file, whose WAV sizes are kept right in place
 };
 
 }  // namespace keldrav

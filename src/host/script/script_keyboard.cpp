@@ -6,18 +6,23 @@
 
 namespace keldrav {
 
-ScriptKeyboard::ScriptKeyboard(std::vector<ScriptEvent> events, Snapshot snapshot,
-                               BellOutput bellOutput)
-    : events_(std::move(events)),
+ScriptKeyboard::ScriptKeyboard(const Reading& script, Snapshot snapshot, BellOutput bellOutput)
+    : arrivals_(script()),
+      takes_(script()),
       snapshot_(std::move(snapshot)),
       bellOutput_(std::move(bellOutput)) {}
 
 void ScriptKeyboard::arrive() {
-  while (emptyChecksToWait_ == 0 && next_ < events_.size()) {
-    const ScriptEvent& event = events_[next_++];
+  while (emptyChecksToWait_ == 0 && !ended_) {
+    const std::optional<ScriptEvent> next = arrivals_();
+    if (!next) {
+      ended_ = true;
+      break;
+    }
+    const ScriptEvent& event = *next;
     switch (event.kind) {
       case ScriptEvent::Kind::Press:
-        buffer_.push_back(event.press);
+        ++waiting_;
         break;
       case ScriptEvent::Kind::Snap:
         snapshot_(event.name);
@@ -31,7 +36,7 @@ void ScriptKeyboard::arrive() {
 
 KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
   arrive();
-  if (!buffer_.empty())
+  if (waiting_ > 0)
     return KeyState::Waiting;
   if (emptyChecksToWait_ > 0) {
     --emptyChecksToWait_;
@@ -41,13 +46,19 @@ KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
 }
 
 KeyPress ScriptKeyboard::takeKey() {
-  const KeyPress press = buffer_.front();
-  buffer_.pop_front();
-  return press;
+  --waiting_;
+  for (;;) {
+    const std::optional<ScriptEvent> next = takes_();
+    if (!next)
+      return {};  // only a script cut short under the run ends behind its arrivals
+    if (next->kind == ScriptEvent::Kind::Press)
+      return next->press;
+  }
 }
 
 void ScriptKeyboard::discardKeys() {
-  buffer_.clear();
+  while (waiting_ > 0)
+    takeKey();
 }
 
 void ScriptKeyboard::bell() {

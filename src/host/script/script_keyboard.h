@@ -2,11 +2,10 @@
 // checks. Once the script is used up and the buffer is empty, it reports the end of input.
 #pragma once
 
-#include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "host/machine/key_source.h"
 #include "host/script/key_script.h"
@@ -15,10 +14,14 @@ namespace keldrav {
 
 class ScriptKeyboard : public KeySource {
  public:
+  // The script's next event, nothing at its end; read only as the keys are needed.
+  using Events = std::function<std::optional<ScriptEvent>()>;
+  // A new reading of the script from its start.
+  using Reading = std::function<Events()>;
   using Snapshot = std::function<void(const std::string& name)>;
   using BellOutput = std::function<void()>;
 
-  ScriptKeyboard(std::vector<ScriptEvent> events, Snapshot snapshot, BellOutput bellOutput);
+  ScriptKeyboard(const Reading& script, Snapshot snapshot, BellOutput bellOutput);
 
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
@@ -31,9 +34,13 @@ class ScriptKeyboard : public KeySource {
   // Moves the script on to its next wait: keys into the buffer, snapshots taken.
   void arrive();
 
-  std::vector<ScriptEvent> events_;
-  std::size_t next_ = 0;
-  std::deque<KeyPress> buffer_;
+  // Two readings of the script keep its memory the same however many keys arrive at once:
+  // one goes ahead to the next wait (keys arrive, snapshots are taken), the other follows
+  // behind with the keys the program takes.
+  Events arrivals_;
+  Events takes_;
+  bool ended_ = false;
+  std::uint64_t waiting_ = 0;  // keys arrived and not yet taken
   unsigned emptyChecksToWait_ = 0;
   Snapshot snapshot_;
   BellOutput bellOutput_;

@@ -3,7 +3,9 @@
 // is complete.
 #include "host/drive/dos_drive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -205,9 +207,8 @@ TEST(DosDriveTest, ASaveReplacesTheOldFileOnlyWhenItIsClosed) {
   ASSERT_EQ(opened.error, ErrorNumber::None);
   EXPECT_EQ(c.drive->write(opened.handle, bytesOf("new")).count, 3u);
   EXPECT_EQ(c.get("SIGNAL.TXT"), std::string(5000, 'o'));
-  const std::vector<std::string> during = c.entries();
-  ASSERT_EQ(during.size(), 2u);
-  EXPECT_EQ(during[0].rfind(".SIGNAL.TXT.keldrav-", 0), 0u) << during[0];
+  // The new bytes are in a file with no name until the close: a killed save leaves nothing.
+  EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
   EXPECT_EQ(c.drive->close(opened.handle), ErrorNumber::None);
   EXPECT_EQ(c.get("SIGNAL.TXT"), "new");  // exactly the new length
   EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
@@ -227,6 +228,59 @@ TEST(DosDriveTest, ASaveReplacesTheOldFileOnlyWhenItIsClosed) {
   EXPECT_EQ(saveThrough(*c.drive, "C:\\LINK.TXT", "through"), ErrorNumber::None);
   EXPECT_EQ(c.get("real.txt"), "through");
   EXPECT_TRUE(std::filesystem::is_symlink(c.path("LINK.TXT")));
+}
+
+TEST(DosDriveTest, ASaveRemovesWhatKilledSavesLeftButNotAnotherSavesFile) {
+  TemporaryDrive c;
+  c.put("SIGNAL.TXT", "old");
+  c.put(".SIGNAL.TXT.keldrav-dead01", "left by a killed save");
+  c.put(".SIGNAL.TXT.keldrav-alive1", "being saved by another run");
+  c.put(".OTHER.TXT.keldrav-dead02", "another file's");
+  c.put(".SIGNAL.TXT.keldrav-mine", "not a name of ours");
+  // The other run holds its file's lock, as every save does until its rename.
+  const int other = ::open(c.path(".SIGNAL.TXT.keldrav-alive1").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\SIGNAL.TXT", "new"), ErrorNumber::None);
+  ::close(other);
+  EXPECT_EQ(c.entries(),
+            (std::vector<std::string>{".OTHER.TXT.keldrav-dead02", ".SIGNAL.TXT.keldrav-alive1",
+                                      ".SIGNAL.TXT.keldrav-mine", "SIGNAL.TXT"}));
+  EXPECT_EQ(c.get("SIGNAL.TXT"), "new");
+}
+
+// With no free handle, a load finds no file; a save has too many files open.
+TEST(DosDriveTest, NoFreeHandleIsFileNotFoundLoadingAndTooManyFilesSaving) {
+  TemporaryDrive c;
+  c.put("SIGNAL.TXT", "old");
+  EXPECT_EXIT(
+      {
+        std::vector<int> held;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+          held.push_back(fd);
+        const OpenedFile load = c.drive->openForReading("C:\\SIGNAL.TXT");
+        const OpenedFile save = c.drive->openForWriting("C:\\SIGNAL.TXT");
+        ::_exit(load.error == ErrorNumber::FileNotFound && save.error == ErrorNumber::TooManyFiles
+                    ? 0
+                    : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(DosDriveTest, ASavedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can give a file to another user";
+  TemporaryDrive c;
+  c.put("SIGNAL.TXT", "theirs");
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chown(c.path("SIGNAL.TXT").c_str(), kNobody, kNobody), 0);
+  ::chmod(c.path("SIGNAL.TXT").c_str(), 0600);
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\SIGNAL.TXT", "new"), ErrorNumber::None);
+  struct stat status {};
+  ASSERT_EQ(::stat(c.path("SIGNAL.TXT").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kNobody);
+  EXPECT_EQ(status.st_gid, kNobody);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(c.get("SIGNAL.TXT"), "new");
 }
 
 TEST(DosDriveTest, AnAbandonedSaveLeavesTheOldFileAndNoTrace) {

@@ -1,5 +1,5 @@
-// The handlers that remove an unfinished save's temporary file before a termination signal ends
-// the process, each run in a process of its own.
+// The termination-signal handlers: the first signal noted for an orderly end, a second that
+// removes an unfinished save's temporary file and ends the process; each in a process of its own.
 #include "host/drive/interrupted_save.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ class InterruptedSave : public testing::Test {
   std::string temporary_;
 };
 
-TEST_F(InterruptedSave, TheSignalRemovesTheHeldFileAndStillEndsTheProcess) {
+TEST_F(InterruptedSave, TheFirstSignalIsNotedForTheRunASecondEndsItAtOnce) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
@@ -44,12 +44,35 @@ TEST_F(InterruptedSave, TheSignalRemovesTheHeldFileAndStillEndsTheProcess) {
           removeSavesOnSignals({SIGINT, SIGTERM, SIGHUP});
           holdTemporaryFile(temporary_);
           ::raise(signal);
-          ::_exit(0);
+          if (pendingTerminationSignal() != signal || !fs::exists(temporary_))
+            ::_exit(1);
+          // The run is told once, at its next machine access.
+          try {
+            endRunOnTerminationSignal();
+            ::_exit(2);
+          } catch (const TerminationRequested& requested) {
+            if (requested.signal != signal)
+              ::_exit(3);
+          }
+          endRunOnTerminationSignal();
+          ::raise(signal);
+          ::_exit(4);
         },
         testing::KilledBySignal(signal), "");
     EXPECT_FALSE(fs::exists(temporary_)) << strsignal(signal);
     std::ofstream(temporary_) << "half a save";
   }
+}
+
+TEST_F(InterruptedSave, TheNotedSignalEndsTheProcessByItself) {
+  EXPECT_EXIT(
+      {
+        defaultSignals();
+        removeSavesOnSignals({SIGTERM});
+        ::raise(SIGTERM);
+        endBySignal(pendingTerminationSignal());
+      },
+      testing::KilledBySignal(SIGTERM), "");
 }
 
 TEST_F(InterruptedSave, AReleasedFileIsNotTheHandlersToRemove) {
@@ -59,6 +82,7 @@ TEST_F(InterruptedSave, AReleasedFileIsNotTheHandlersToRemove) {
         removeSavesOnSignals({SIGTERM});
         holdTemporaryFile(temporary_);
         releaseTemporaryFile(temporary_);
+        ::raise(SIGTERM);
         ::raise(SIGTERM);
         ::_exit(0);
       },
@@ -72,6 +96,7 @@ TEST_F(InterruptedSave, ASignalHeldBackComesOnceTheFileIsNoted) {
       {
         defaultSignals();
         removeSavesOnSignals({SIGTERM});
+        ::raise(SIGTERM);
         {
           const TerminationSignalsHeld held;
           ::raise(SIGTERM);
@@ -92,7 +117,8 @@ TEST_F(InterruptedSave, AnIgnoredSignalStaysIgnored) {
         removeSavesOnSignals({SIGHUP});
         holdTemporaryFile(temporary_);
         ::raise(SIGHUP);
-        ::_exit(7);
+        ::raise(SIGHUP);
+        ::_exit(pendingTerminationSignal() == 0 ? 7 : 1);
       },
       testing::ExitedWithCode(7), "");
   EXPECT_TRUE(fs::exists(temporary_));

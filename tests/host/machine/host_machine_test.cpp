@@ -1,16 +1,37 @@
-// What a key check tells the keyboard and the port: whether anything was written to the
-// screen or the port since the previous check, and when the port's writing stopped.
+// The host machine: what a key check tells the keyboard and the port (whether anything was
+// written to the screen or the port since the previous check, and when the port's writing
+// stopped), and a standard output that cannot be written is not lost without a word.
 #include "host/machine/host_machine.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/video_memory.h"
 
 namespace keldrav {
 namespace {
+
+// /dev/full fails every write as a full disk does.
+TEST(HostMachineTest, AReportThatCannotReachStandardOutputGoesToStandardErrorToo) {
+  EXPECT_EXIT(
+      {
+        ::dup2(::open("/dev/full", O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+        HostMachine host(false, false);
+        for (const char c : std::string_view("\r\nDisk full in module KELDRAV\r\n"))
+          host.writeStdout(static_cast<std::uint8_t>(c));
+        host.finishStdout();
+        ::_exit(0);
+      },
+      testing::ExitedWithCode(0),
+      "standard output could not be written: No space left on device\nDisk full in module "
+      "KELDRAV\n");
+}
 
 class LoggingKeys final : public KeySource {
  public:
@@ -37,7 +58,7 @@ class LoggingPort final : public PortSink {
   std::vector<std::string>& log_;
 };
 
-TEST(HostMachine, AKeyCheckIsQuietOnlyWhenNothingWasWrittenSinceThePreviousOne) {
+TEST(HostMachineTest, AKeyCheckIsQuietOnlyWhenNothingWasWrittenSinceThePreviousOne) {
   resetVideoState();
   std::vector<std::string> log;
   LoggingKeys keys(log);

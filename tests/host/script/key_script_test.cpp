@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,18 @@ std::vector<ScriptEvent> parsed(std::string_view script) {
     return {};
   }
   return *result;
+}
+
+// The readings of a script, each giving its events one by one from the start.
+ScriptKeyboard::Reading played(std::string_view script) {
+  auto events = std::make_shared<const std::vector<ScriptEvent>>(parsed(script));
+  return [events]() -> ScriptKeyboard::Events {
+    return [events, next = std::size_t{0}]() mutable -> std::optional<ScriptEvent> {
+      if (next == events->size())
+        return std::nullopt;
+      return (*events)[next++];
+    };
+  };
 }
 
 struct TokenCase {
@@ -91,7 +104,7 @@ TEST(KeyScriptTest, TextCommentsEscapesWaitsAndSnaps) {
 
 TEST(KeyScriptTest, ProblemsNameTheLine) {
   struct Case {
-    const char* script;
+    std::string script;
     const char* expected;
   };
   const Case cases[] = {
@@ -102,6 +115,13 @@ TEST(KeyScriptTest, ProblemsNameTheLine) {
       {"F13", "unknown token 'F13'"},
       {"\"\xE2\x82\xAC\"", "not in code page 437"},
       {"key:zz:00", "unknown token"},
+      {"Esc\n\nEsc\x01\xFF", "line 3: unknown token 'Esc\\x01\\xFF'"},
+      {std::string("\"a\0b\"", 5), "line 1: NUL byte"},
+      {std::string("Esc\n\0", 5), "line 2: NUL byte"},
+      {"snap ../up", "line 1: snap needs a plain file name, not '../up'"},
+      {"snap ..", "plain file name"},
+      {"snap a/b", "plain file name"},
+      {"snap \"quoted\"", "snap needs an argument"},
   };
   for (const Case& c : cases) {
     auto result = parseKeyScript(c.script);
@@ -111,10 +131,57 @@ TEST(KeyScriptTest, ProblemsNameTheLine) {
   }
 }
 
+TEST(KeyScriptTest, LongTokensAndNamesAreQuotedShortAndRefused) {
+  auto problem = [](const std::string& script) {
+    auto result = parseKeyScript(script);
+    return result ? std::string("parsed") : result.error().line;
+  };
+  // The longest snapshot name is taken, one more byte is not.
+  EXPECT_EQ(problem("snap " + std::string(200, 'n')), "parsed");
+  EXPECT_EQ(
+      problem("snap " + std::string(201, 'n')),
+      "key script line 1: snap needs a plain file name, not '" + std::string(40, 'n') + "'...");
+  // An endless word is refused at its 257th byte, quoting 40.
+  EXPECT_EQ(problem(std::string(10'000'000, 'x')),
+            "key script line 1: token longer than 256 bytes '" + std::string(40, 'x') + "'...");
+  // Ten million empty texts are no keys, and no deeper a parse than one.
+  EXPECT_EQ(problem(std::string(10'000'000, '"')), "parsed");
+  EXPECT_EQ(problem("Esc " + std::string(300, '\x7F')).substr(0, 72),
+            "key script line 1: token longer than 256 bytes '\\x7F\\x7F\\x7F\\x7F\\x7F\\x7F");
+}
+
+// A script read a byte at a time parses as it does whole: nothing depends on where the reads
+// of a stream end, inside a UTF-8 character, an escape or a comment.
+TEST(KeyScriptTest, AStreamReadByteByByteGivesTheSameEvents) {
+  const std::string script =
+      "# comment \"x\"\r\n\"\xC3\xB1 \\\" \\\\ \\n\" wait\n 3 NumLock Kp6 snap\tname F12 "
+      "Ctrl-A key:e0:4d\n";
+  const std::vector<ScriptEvent> whole = parsed(script);
+  ASSERT_EQ(whole.size(), 14u);
+  std::size_t at = 0;
+  KeyScriptParser parser([&](std::span<char> into) -> StartResult<std::size_t> {
+    if (at == script.size())
+      return std::size_t{0};
+    into[0] = script[at++];
+    return std::size_t{1};
+  });
+  for (const ScriptEvent& expected : whole) {
+    auto event = parser.next();
+    ASSERT_TRUE(event && *event);
+    EXPECT_EQ((*event)->kind, expected.kind);
+    EXPECT_EQ((*event)->press, expected.press);
+    EXPECT_EQ((*event)->count, expected.count);
+    EXPECT_EQ((*event)->name, expected.name);
+  }
+  auto end = parser.next();
+  ASSERT_TRUE(end);
+  EXPECT_FALSE(*end);
+}
+
 TEST(ScriptKeyboardTest, KeysArriveTogetherUpToAWaitThenTheEndOfInput) {
   std::vector<std::string> snaps;
   ScriptKeyboard keyboard(
-      parsed("\"ab\" snap one wait 2 \"c\" snap two"),
+      played("\"ab\" snap one wait 2 \"c\" snap two"),
       [&snaps](const std::string& name) { snaps.push_back(name); }, [] {});
   ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
   EXPECT_EQ(snaps, std::vector<std::string>{"one"});
@@ -133,7 +200,7 @@ TEST(ScriptKeyboardTest, KeysArriveTogetherUpToAWaitThenTheEndOfInput) {
 TEST(ScriptKeyboardTest, DiscardEmptiesTheBufferAndBellsAreCounted) {
   int bellLines = 0;
   ScriptKeyboard keyboard(
-      parsed("\"xyz\""), [](const std::string&) {}, [&bellLines] { ++bellLines; });
+      played("\"xyz\""), [](const std::string&) {}, [&bellLines] { ++bellLines; });
   ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
   keyboard.discardKeys();
   EXPECT_EQ(keyboard.checkKey(false), KeyState::EndOfInput);

@@ -1,0 +1,16 @@
+// A part of the host that cannot go on once the program runs (a snapshot that cannot be
+// written, a key script that changed under the run) ends the run at once: this is thrown
+// through the program to the entry, which writes the line and ends with the status.
+#pragma once
+
+#include <string>
+
+#include "host/machine/start_result.h"
+
+namespace keldrav {
+
+struct RunStop {
+  StartError error;
+};
+
+}  // namespace keldrav
