@@ -1,5 +1,5 @@
-// The window: SDL on the window thread (events, keyboard, bell, frames at the display's
-// refresh), the program on its own thread.
+// The window: SDL on the window thread (events, keyboard, bell, a frame as soon as the picture
+// changes, at most one a refresh, asleep in between), the program on its own thread.
 #include "host/window/window.h"
 
 #include <SDL.h>
@@ -140,6 +140,8 @@ class Window {
   Uint64 frameWait() const { return frameWait_; }
 
  private:
+  // The picture shown is not the video memory as it is, in the blink phase of the moment.
+  bool shownIsOld(Uint64 now) const;
   void showIcon();
   void toggleFullscreen();
   void toggleCoveringDisplay();
@@ -240,9 +242,13 @@ bool blinkVisibleAt(Uint64 now) {
   return (now / kBlinkMilliseconds) % 2 == 0;
 }
 
-bool Window::hasNewPicture(Uint64 now) const {
+bool Window::shownIsOld(Uint64 now) const {
   return !shownOnce_ || videoChanges() != shownChanges_ ||
-         (shownBlinks_ && blinkVisibleAt(now) != shownBlink_) || windowChanged_;
+         (shownBlinks_ && blinkVisibleAt(now) != shownBlink_);
+}
+
+bool Window::hasNewPicture(Uint64 now) const {
+  return shownIsOld(now) || windowChanged_;
 }
 
 std::optional<Uint64> Window::untilBlink(Uint64 now) const {
@@ -252,9 +258,9 @@ std::optional<Uint64> Window::untilBlink(Uint64 now) const {
 }
 
 void Window::drawFrame() {
-  const bool blinkVisible = blinkVisibleAt(SDL_GetTicks64());
-  if (!shownOnce_ || videoChanges() != shownChanges_ ||
-      (shownBlinks_ && blinkVisible != shownBlink_)) {
+  const Uint64 now = SDL_GetTicks64();
+  const bool blinkVisible = blinkVisibleAt(now);
+  if (shownIsOld(now)) {
     const VideoState state = copyVideoState();
     const ScreenImage image = renderScreen(state, blinkVisible);
     SDL_UpdateTexture(texture_.get(), nullptr, image.rgb.data(), ScreenImage::kWidth * 3);
