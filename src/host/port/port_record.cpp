@@ -195,8 +195,9 @@ void PortRecord::write(std::span<const std::uint8_t> values) {
       reachLimit();
       return;
     }
-    const std::size_t room =
-        std::min<std::uint64_t>({values.size(), bufferEnd_ - buffered_, dataLimit_ - data_});
+    // At most values.size(), so it fits a size_t.
+    const auto room = static_cast<std::size_t>(
+        std::min<std::uint64_t>({values.size(), bufferEnd_ - buffered_, dataLimit_ - data_}));
     std::memcpy(buffer_.data() + buffered_, values.data(), room);
     buffered_ += room;
     data_ += room;
