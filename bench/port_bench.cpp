@@ -140,7 +140,7 @@ void BM_PacedRate(benchmark::State& state) {
       cpu = threadCpuSeconds();
       const SteadyTime start = std::chrono::steady_clock::now();
       for (std::size_t k = 0; k < bytesPerTurn; ++k) {
-        const auto due = start + std::chrono::nanoseconds(k * 1'000'000'000 / rate);
+        const auto due = start + std::chrono::nanoseconds(std::uint64_t{k} * 1'000'000'000 / rate);
         while (std::chrono::steady_clock::now() < due) {
         }
         stamps.push_back(std::chrono::steady_clock::now());
