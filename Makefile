@@ -13,7 +13,8 @@ configure = mkdir -p $(BUILD) && cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(QUIET_F
   >$(BUILD)/configure.log 2>&1 || { cat $(BUILD)/configure.log; exit 1; }
 build = cmake --build $(BUILD) -j $(JOBS) $(1) -- --no-print-directory
 
-.PHONY: packages build run test install deb bench clean fuzz test-sanitized test-i386 test-arm64
+.PHONY: packages build run test install deb bench clean fuzz test-sanitized test-i386 test-arm64 \
+  web test-web
 
 packages:
 	@tools/install_packages.sh run test
@@ -70,8 +71,21 @@ test-i386 test-arm64: test-%: packages
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@grep -h -A1 ': Skipped$$' $(BUILD)/Testing/Temporary/LastTest.log || true
 
+# make web: the page in $(WEB_BUILD)/site (index.html, keldrav.js, keldrav.wasm), built by
+# Debian's emscripten from the same program libraries. make test-web: the page in headless
+# Chromium against the native headless runs of the same key scripts.
+WEB_BUILD ?= build-web
+export NODE_PATH ?= /usr/share/nodejs
+web:
+	@tools/install_packages.sh web
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(WEB_CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+test-web: web build
+	tools/test_web.py $(WEB_BUILD) $(BUILD) tests/web
+
 bench: build
 	$(BUILD)/keldrav_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

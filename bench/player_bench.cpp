@@ -1,10 +1,13 @@
-// The player and the pen at full speed: the player's bytes per second into a memory sink and
-// into the record file, each against a bare loop writing the same bytes into the same sink,
+// The player and the pen at full speed, on the host's own machine with a keyboard that finds
+// no key until the last pass: the player's bytes per second into a memory sink and into the
+// record file, each beside the smallest honest loop doing the same job (each pass written
+// through the same machine into the same sink, then one key check through the same machine),
 // and the pen's passes per second with no key.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -12,61 +15,66 @@
 #include "console/screen.h"
 #include "drawn_signal.h"
 #include "editor/pen.h"
+#include "host/machine/host_machine.h"
 #include "host/port/port_clock.h"
 #include "host/port/port_record.h"
-#include "pc/machine.h"
 #include "pc/video_memory.h"
 #include "playback/port_player.h"
 
 namespace keldrav {
 namespace {
 
-// Keeps the last pass's bytes: the cheapest sink there is.
+// Keeps the last pass's bytes, copied at once: the cheapest sink there is.
 class MemorySink : public PortSink {
  public:
-  void write(std::uint8_t value) override {
-    bytes_[position_] = value;
-    position_ = (position_ + 1) % bytes_.size();
+  void write(std::uint8_t value) override { bytes_[0] = value; }
+  void write(std::span<const std::uint8_t> values) override {
+    std::memcpy(bytes_.data(), values.data(), std::min(values.size(), bytes_.size()));
+    benchmark::DoNotOptimize(bytes_.data());
   }
 
  private:
-  std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(299);
-  std::size_t position_ = 0;
+  std::array<std::uint8_t, 299> bytes_{};
 };
 
-// A machine whose keyboard finds no key for a given number of checks, then Esc.
-class BenchMachine : public Machine {
+// A keyboard that finds no key for a given number of checks, then Esc.
+class BenchKeys : public KeySource {
  public:
-  explicit BenchMachine(PortSink& sink) : sink_(sink) { installMachine(*this); }
-  void startRun(long quietChecks) { quietChecks_ = quietChecks; }
-
-  KeyState checkKey() override { return quietChecks_-- > 0 ? KeyState::Empty : KeyState::Waiting; }
+  void startRun(long emptyChecks) { emptyChecks_ = emptyChecks; }
+  KeyState checkKey(bool) override {
+    return emptyChecks_-- > 0 ? KeyState::Empty : KeyState::Waiting;
+  }
   KeyPress takeKey() override { return {27, 1}; }
   void discardKeys() override {}
   void bell() override {}
-  bool stdinIsConsole() override { return true; }
-  std::optional<std::uint8_t> readStdinByte() override { return std::nullopt; }
-  bool stdoutIsConsole() override { return true; }
-  void writeStdout(std::uint8_t) override {}
-  void writePortBytes(std::uint16_t, std::span<const std::uint8_t> values) override {
-    sink_.write(values);
-  }
-  FileServices& files() override { std::abort(); }  // playing and drawing open no file
 
  private:
-  PortSink& sink_;
-  long quietChecks_ = 0;
+  long emptyChecks_ = 0;
+};
+
+// The host's machine with that keyboard and the given port sink, installed for the program.
+class BenchHost {
+ public:
+  explicit BenchHost(PortSink& sink) : host_(true, true) {
+    host_.useKeys(keys_);
+    host_.usePort(&sink);
+    installMachine(host_);
+    resetVideoState();
+    setGraphicsMode();
+  }
+  void startRun(long emptyChecks) { keys_.startRun(emptyChecks); }
+
+ private:
+  BenchKeys keys_;
+  HostMachine host_;
 };
 
 constexpr long kPasses = 20000;
 
-// Seconds taken by the player for kPasses passes, and by two bare loops writing the same bytes
-// into the same sink: one write per byte, as a port is written, and one write per pass, as the
-// player hands its passes to the host.
+// Seconds taken by the player for kPasses passes, and by the bare loop: each pass handed to
+// the machine's port, then the key check that ends it at Esc.
 void comparePlayerWithBareLoop(benchmark::State& state, PortSink& sink) {
-  BenchMachine bench(sink);
-  resetVideoState();
-  setGraphicsMode();
+  BenchHost bench(sink);
   SampleBuffer buffer = drawnSignal();
   std::vector<std::uint8_t> bytes;
   for (int index = SampleBuffer::kFirstPlayed; index <= SampleBuffer::kLastPlayed; ++index) {
@@ -74,33 +82,27 @@ void comparePlayerWithBareLoop(benchmark::State& state, PortSink& sink) {
   }
   using Clock = std::chrono::steady_clock;
   double playerSeconds = 0;
-  double byteLoopSeconds = 0;
-  double passLoopSeconds = 0;
+  double bareSeconds = 0;
   for (auto _ : state) {
     bench.startRun(kPasses - 1);
     const auto start = Clock::now();
     playSignal(buffer);
     const auto played = Clock::now();
-    for (long passes = 0; passes < kPasses; ++passes) {
-      for (std::uint8_t byte : bytes)
-        sink.write(byte);
-      benchmark::ClobberMemory();
+    bench.startRun(kPasses - 1);
+    Machine& port = machine();
+    for (;;) {
+      port.writePortBytes(kPrinterDataPort, bytes);
+      if (port.checkKey() == KeyState::Waiting && port.takeKey().character == 27)
+        break;
     }
-    const auto byteLoop = Clock::now();
-    for (long passes = 0; passes < kPasses; ++passes) {
-      sink.write(std::span<const std::uint8_t>(bytes));
-      benchmark::ClobberMemory();
-    }
-    const auto passLoop = Clock::now();
+    const auto bare = Clock::now();
     playerSeconds += std::chrono::duration<double>(played - start).count();
-    byteLoopSeconds += std::chrono::duration<double>(byteLoop - played).count();
-    passLoopSeconds += std::chrono::duration<double>(passLoop - byteLoop).count();
+    bareSeconds += std::chrono::duration<double>(bare - played).count();
   }
   const double totalBytes = static_cast<double>(state.iterations()) * kPasses * 299;
   state.counters["player_bytes_per_s"] = totalBytes / playerSeconds;
-  state.counters["bare_bytes_per_s"] = totalBytes / byteLoopSeconds;
-  state.counters["player_to_bare_ratio"] = byteLoopSeconds / playerSeconds;
-  state.counters["player_to_pass_loop_ratio"] = passLoopSeconds / playerSeconds;
+  state.counters["bare_bytes_per_s"] = totalBytes / bareSeconds;
+  state.counters["player_to_bare_ratio"] = bareSeconds / playerSeconds;
 }
 
 void BM_PlayerIntoMemory(benchmark::State& state) {
@@ -120,14 +122,13 @@ void BM_PlayerIntoRecord(benchmark::State& state) {
   opened->reset();
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_PlayerIntoRecord)->Unit(benchmark::kMillisecond);
+// Few iterations: each writes about 12 MB, and the file must stay far below the 1 GiB limit.
+BENCHMARK(BM_PlayerIntoRecord)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The pen resting: every pass polls, redraws its pixel and stores its sample.
 void BM_PenPassesWithNoKey(benchmark::State& state) {
   MemorySink sink;
-  BenchMachine bench(sink);
-  resetVideoState();
-  setGraphicsMode();
+  BenchHost bench(sink);
   SampleBuffer buffer;
   constexpr long kPenPasses = 200000;
   for (auto _ : state) {

@@ -4,6 +4,7 @@
 #   run   building and running keldrav
 #   test  the tests, benchmarks and fuzzers, and the checks of the installed files
 #   deb   building the Debian package
+#   web   building the page (make web) and testing it in headless Chromium (make test-web)
 #   i386, arm64  building and testing for that processor (make test-i386, make test-arm64)
 set -eu
 
@@ -32,11 +33,17 @@ section_packages() {
     deb)
       echo dpkg-dev file
       ;;
+    web)
+      # The WebAssembly toolchain, the font table tool built for this machine, and for the
+      # page's tests the headless browser and the test runner's Python.
+      echo emscripten cmake make g++ zlib1g-dev console-setup-linux
+      echo chromium python3
+      ;;
     i386 | arm64)
       target_packages "$1"
       ;;
     *)
-      echo "install_packages.sh: no section '$1' (run, test, deb, i386, arm64)" >&2
+      echo "install_packages.sh: no section '$1' (run, test, deb, web, i386, arm64)" >&2
       return 1
       ;;
   esac

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Measures what keldrav costs: CPU used while it waits in its window (title, pen at rest, menu)
-# under Xvfb, the peak memory of a headless run, and the time from start to the title.
+# Measures what keldrav costs: CPU used and wake-ups while it waits in its window (title, pen
+# at rest, menu) under Xvfb, the time from a key press to the changed picture, the peak memory
+# of a headless run, and the time from start to the title.
 # Usage: tools/measure_costs.sh [BUILD_DIR] (default: build)
 set -euo pipefail
 build=${1:-build}
@@ -9,36 +10,123 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 
-ticks_per_second=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Watches a window: at each key press it receives, the time until the window's picture first
+# differs from what it was before the key, in microseconds, one line a key.
+cat >watch_keys.c <<'C'
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
 
-# CPU of one core used by the waiting program over 10 s, in per cent.
-idle_cpu() {
-  local pid=$1 before after
-  before=$(cpu_ticks "$pid")
-  sleep 10
-  after=$(cpu_ticks "$pid")
-  echo "scale=1; 100 * ($after - $before) / ($ticks_per_second * 10)" | bc
+static long long microseconds(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
 }
 
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-sleep 2
-export DISPLAY=$display
+static XImage *grab(Display *display, Window window, int width, int height) {
+  return XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+}
+
+static int same(XImage *a, XImage *b) {
+  return memcmp(a->data, b->data, (size_t)a->bytes_per_line * a->height) == 0;
+}
+
+int main(int argc, char **argv) {
+  if (argc != 3) return 2;
+  Display *display = XOpenDisplay(NULL);
+  if (!display) return 1;
+  const Window window = strtoul(argv[1], NULL, 0);
+  const int keys = atoi(argv[2]);
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+  XSelectInput(display, window, KeyPressMask);
+  XSync(display, False);
+  printf("ready\n");
+  fflush(stdout);
+  for (int key = 0; key < keys; ++key) {
+    XImage *before = grab(display, window, attributes.width, attributes.height);
+    XEvent event;
+    do XNextEvent(display, &event); while (event.type != KeyPress);
+    const long long pressed = microseconds();
+    for (;;) {
+      XImage *now = grab(display, window, attributes.width, attributes.height);
+      const int changed = !same(before, now);
+      XDestroyImage(now);
+      if (changed) break;
+      if (microseconds() - pressed > 2000000) break;  /* no change within 2 s */
+    }
+    printf("%lld\n", microseconds() - pressed);
+    fflush(stdout);
+    XDestroyImage(before);
+  }
+  XCloseDisplay(display);
+  return 0;
+}
+C
+cc -O2 -o watch_keys watch_keys.c -lX11
+
+# CPU time of every thread of a process, in nanoseconds, and its context switches (wake-ups).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
+switches() {
+  cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {sum += $2} END {print sum}'
+}
+
+# CPU of one core used by the waiting program over 10 s (IDLE_SECONDS), in per cent, and its
+# wake-ups a second.
+seconds=${IDLE_SECONDS:-10}
+idle_cost() {
+  local pid=$1 cpu_before cpu_after switches_before switches_after
+  cpu_before=$(cpu_ns "$pid")
+  switches_before=$(switches "$pid")
+  sleep "$seconds"
+  cpu_after=$(cpu_ns "$pid")
+  switches_after=$(switches "$pid")
+  printf '%.2f %% of one core over %s s, %s wake-ups a second\n' \
+    "$(echo "scale=4; ($cpu_after - $cpu_before) / ($seconds * 10000000)" | bc)" "$seconds" \
+    "$(echo "scale=1; ($switches_after - $switches_before) / $seconds" | bc)"
+}
+
+# A display of its own: Xvfb picks a free number and tells it, so that no other X server's
+# keys and windows mix with the measurement.
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>display.txt >/dev/null 2>&1 &
+for wait in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+export DISPLAY=:$(cat display.txt)
 "$keldrav" --port=none >/dev/null 2>&1 &
 pid=$!
 sleep 2
 window=$(xdotool search --sync --name "Generador" | head -n 1)
 xdotool windowfocus "$window" 2>/dev/null || true
-echo "window, title waiting:      $(idle_cpu "$pid") % of one core over 10 s"
+
+echo "window, title waiting:      $(idle_cost "$pid")"
 xdotool key --window "$window" Escape
 sleep 1
-echo "window, pen at rest:        $(idle_cpu "$pid") % of one core over 10 s"
+echo "window, pen at rest:        $(idle_cost "$pid")"
 xdotool key --window "$window" Escape
 sleep 0.5
 xdotool key --window "$window" Escape
 sleep 1
-echo "window, menu answer:        $(idle_cpu "$pid") % of one core over 10 s"
+echo "window, menu answer:        $(idle_cost "$pid")"
+
+# Key to picture at the menu answer: a letter typed and erased, 20 times.
+coproc WATCH { ./watch_keys "$window" 40; }
+exec {watched}<&"${WATCH[0]}"  # kept open: bash closes the coproc's own once it ends
+read -r ready <&"$watched"
+latencies=()
+for press in $(seq 20); do
+  for key in x BackSpace; do
+    xdotool key --window "$window" "$key"
+    read -r latency <&"$watched"
+    latencies+=("$latency")
+    sleep 0.2
+  done
+done
+median=$(printf '%s\n' "${latencies[@]}" | sort -n | sed -n 20p)
+slowest=$(printf '%s\n' "${latencies[@]}" | sort -n | tail -n 1)
+echo "window, key to picture:     median $(echo "scale=1; $median / 1000" | bc) ms," \
+  "slowest $(echo "scale=1; $slowest / 1000" | bc) ms of 40 keys"
 kill "$pid"
 
 printf 'Esc wait 1 Kp6 wait 1 Esc Esc "s" Enter\n' >keys.txt

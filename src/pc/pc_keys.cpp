@@ -151,6 +151,11 @@ bool typesText(KeyPlace place) {
   return key != nullptr && key->text;
 }
 
+bool numLockSwitches(KeyPlace place) {
+  const PcKey* key = pcKeyAt(place);
+  return key != nullptr && key->keypad;
+}
+
 std::optional<KeyPlace> placeOfCharacter(std::uint8_t plainCharacter) {
   for (const PcKey& key : kPcKeys) {
     if (key.text && key.plain != kNone && (key.plain & 0xFF) == plainCharacter)

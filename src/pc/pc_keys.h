@@ -183,6 +183,10 @@ std::optional<KeyPress> keyPressAt(KeyPlace place, Modifiers held);
 // characters a layout decides.
 bool typesText(KeyPlace place);
 
+// Whether Num Lock switches the key at a place between its digit and its cursor key: the
+// keypad's digits and its point.
+bool numLockSwitches(KeyPlace place);
+
 // The place of the printable key whose plain character this is; nothing for other codes.
 std::optional<KeyPlace> placeOfCharacter(std::uint8_t plainCharacter);
 

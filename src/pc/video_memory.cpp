@@ -1,11 +1,16 @@
 // The one video memory of the program, shared with the host's display thread under a lock.
 #include "pc/video_memory.h"
 
+#include <atomic>
+
 namespace keldrav {
 
 namespace {
 std::recursive_mutex videoMutex;
 VideoState videoMemory;
+// The change counter again, readable without the lock: the program reads it at every key
+// check, and a lock there would cost more than a whole pass of the player.
+std::atomic<std::uint64_t> publishedChanges{0};
 }  // namespace
 
 std::uint8_t VideoState::visiblePixel(int x, int y) const {
@@ -24,7 +29,7 @@ VideoAccess::VideoAccess() : guard_(videoMutex), state_(videoMemory) {}
 
 VideoAccess::~VideoAccess() {
   if (changed_)
-    ++state_.changes;
+    publishedChanges.store(++state_.changes, std::memory_order_release);
 }
 
 VideoState copyVideoState() {
@@ -33,13 +38,13 @@ VideoState copyVideoState() {
 }
 
 std::uint64_t videoChanges() {
-  std::lock_guard<std::recursive_mutex> guard(videoMutex);
-  return videoMemory.changes;
+  return publishedChanges.load(std::memory_order_acquire);
 }
 
 void resetVideoState() {
   std::lock_guard<std::recursive_mutex> guard(videoMutex);
   videoMemory = VideoState{};
+  publishedChanges.store(0, std::memory_order_release);
 }
 
 }  // namespace keldrav

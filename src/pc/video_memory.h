@@ -78,7 +78,7 @@ class VideoAccess {
 
 // A consistent copy for the host to show or snapshot.
 VideoState copyVideoState();
-// The change counter alone, read under the lock without counting as a change.
+// The change counter alone, read without the lock and without counting as a change.
 std::uint64_t videoChanges();
 // The state of a PC just started: 80x25 colour text, blank, grey on black.
 void resetVideoState();

@@ -27,8 +27,12 @@ HostMachine::HostMachine(bool stdinConsole, bool stdoutConsole)
 KeyState HostMachine::checkKey() {
   endRunOnTerminationSignal();
   const std::uint64_t videoChangesNow = videoChanges();
-  const bool quiet =
-      videoChangesNow == videoChangesAtLastCheck_ && portBytes_ == portBytesAtLastCheck_;
+  const bool portQuiet = portBytes_ == portBytesAtLastCheck_;
+  if (portQuiet && !portIdle_ && port_ != nullptr) {
+    port_->idle();
+    portIdle_ = true;
+  }
+  const bool quiet = videoChangesNow == videoChangesAtLastCheck_ && portQuiet;
   videoChangesAtLastCheck_ = videoChangesNow;
   portBytesAtLastCheck_ = portBytes_;
   return keys_->checkKey(quiet);
@@ -89,6 +93,7 @@ void HostMachine::finishStdout() {
 void HostMachine::writePortBytes(std::uint16_t /*port*/, std::span<const std::uint8_t> values) {
   endRunOnTerminationSignal();
   portBytes_ += values.size();
+  portIdle_ = false;
   if (port_ != nullptr)
     port_->write(values);
 }

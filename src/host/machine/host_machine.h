@@ -50,6 +50,7 @@ class HostMachine : public Machine {
   PortSink* port_ = nullptr;
   std::uint64_t portBytes_ = 0;
   std::uint64_t portBytesAtLastCheck_ = 0;
+  bool portIdle_ = true;  // told to the port since its last write
   std::uint64_t videoChangesAtLastCheck_ = 0;
   static constexpr std::size_t kKeptLine = 256;
   int stdoutError_ = 0;  // the first failure of a write to standard output

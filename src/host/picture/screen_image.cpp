@@ -1,8 +1,7 @@
-// The video memory as a person sees it, and its PNG file.
+// The video memory as a person sees it.
 #include "host/picture/screen_image.h"
 
-#include <png.h>
-
+#include <algorithm>
 #include <array>
 
 #include "pc/font.h"
@@ -124,6 +123,13 @@ void ScreenImage::set(int x, int y, Rgb colour) {
   rgb[offset + 2] = colour.blue;
 }
 
+bool hasBlinkingText(const VideoState& state) {
+  if (state.mode != ScreenMode::Text)
+    return false;
+  return std::any_of(state.cells.begin(), state.cells.end(),
+                     [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
+}
+
 ScreenImage renderScreen(const VideoState& state, bool blinkVisible) {
   ScreenImage image;
   if (state.mode == ScreenMode::Graphics) {
@@ -133,19 +139,6 @@ ScreenImage renderScreen(const VideoState& state, bool blinkVisible) {
     renderTextCursor(state, image);
   }
   return image;
-}
-
-bool writePng(const VideoState& state, const std::string& path) {
-  const ScreenImage image = renderScreen(state, true);
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = ScreenImage::kWidth;
-  png.height = ScreenImage::kHeight;
-  png.format = PNG_FORMAT_RGB;
-  const bool written =
-      png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&png);
-  return written;
 }
 
 }  // namespace keldrav

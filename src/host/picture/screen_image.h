@@ -1,5 +1,5 @@
 // The picture a person sees of the video memory: CGA colours, the 8x8 characters of the text
-// screen, blinking, the cursor mark; as a 640x400 RGB image and as a PNG file.
+// screen, blinking, the cursor mark; as a 640x400 RGB image.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +40,10 @@ struct ScreenImage {
   void set(int x, int y, Rgb colour);
 };
 
+// Whether the screen shows blinking characters, so that its picture changes with the blink.
+bool hasBlinkingText(const VideoState& state);
+
 // blinkVisible: the phase of the text screen's blink, in which blinking characters show.
 ScreenImage renderScreen(const VideoState& state, bool blinkVisible);
-
-// Writes the picture (blinking characters shown) as a PNG file; false when it cannot.
-bool writePng(const VideoState& state, const std::string& path);
 
 }  // namespace keldrav

@@ -5,12 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "host/picture/snapshot_text.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
-
-// The exact state in the "keldrav-screen 1" text form.
-std::string textSnapshot(const VideoState& state);
 
 // Writes DIR/NAME.txt and DIR/NAME.png; gives the cause when either cannot be written.
 std::optional<std::string> writeSnapshot(const std::string& dir, const std::string& name,

@@ -1,15 +1,92 @@
 // The monotonic clock behind port pacing and record flushing.
 #include "host/port/port_clock.h"
 
-#include <thread>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <cerrno>
 
 namespace keldrav {
 namespace {
 
+using std::chrono::nanoseconds;
+
+// A sleep ends late by a few to some tens of microseconds, and now and then by much more; so
+// it ends this long before the wake time, and the rest is spent watching the clock. A wait of
+// less than twice this is watched from the start: a sleeping thread gives up its processor,
+// and on a busy machine getting it back takes longer than the sleep saves.
+constexpr nanoseconds kWatchedTail = std::chrono::microseconds(100);
+
+// Above every desktop thread, far below the kernel's own real-time threads.
+constexpr int kPacingPriority = 10;
+
+// The kernel lets a sleeping thread's timer fire up to its slack late (50 µs by default) to
+// group wake-ups; a thread that paces bytes asks for none.
+void takeNoTimerSlack() {
+  thread_local bool taken = false;
+  if (!taken) {
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    taken = true;
+  }
+}
+
 class SteadyPortClock final : public PortClock {
  public:
   TimePoint now() override { return std::chrono::steady_clock::now(); }
-  void sleepUntil(TimePoint wake) override { std::this_thread::sleep_until(wake); }
+
+  void sleepUntil(TimePoint wake) override {
+    takeNoTimerSlack();
+    // The steady clock is CLOCK_MONOTONIC, so its time points are that clock's readings.
+    const auto sleepEnd =
+        std::chrono::duration_cast<nanoseconds>((wake - kWatchedTail).time_since_epoch());
+    if (wake - now() >= 2 * kWatchedTail) {
+      timespec until{};
+      until.tv_sec = static_cast<time_t>(sleepEnd.count() / 1'000'000'000);
+      until.tv_nsec = static_cast<long>(sleepEnd.count() % 1'000'000'000);
+      while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+      }
+    }
+    while (now() < wake) {
+    }
+  }
+
+  // SCHED_FIFO as root or within RLIMIT_RTPRIO, when the bytes are far enough apart that the
+  // thread sleeps between them: a real-time thread that kept watching the clock would keep a
+  // processor from everything else. A thread that is already real-time, or whose priority
+  // cannot be read, is left as it is.
+  void raisePriority(nanoseconds period) override {
+    if (refused_ || period < 2 * kWatchedTail)
+      return;
+    if (!usualKnown_) {
+      if (::pthread_getschedparam(::pthread_self(), &usualPolicy_, &usualParam_) != 0 ||
+          usualPolicy_ == SCHED_FIFO || usualPolicy_ == SCHED_RR) {
+        refused_ = true;
+        return;
+      }
+      usualKnown_ = true;
+    }
+    sched_param param{};
+    param.sched_priority = kPacingPriority;
+    if (::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) != 0)
+      refused_ = true;
+    else
+      raised_ = true;
+  }
+
+  void lowerPriority() override {
+    if (raised_)
+      ::pthread_setschedparam(::pthread_self(), usualPolicy_, &usualParam_);
+    raised_ = false;
+  }
+
+ private:
+  bool refused_ = false;
+  bool usualKnown_ = false;
+  bool raised_ = false;
+  int usualPolicy_ = SCHED_OTHER;
+  sched_param usualParam_{};
 };
 
 }  // namespace

@@ -14,24 +14,28 @@ PortOutput::PortOutput(std::vector<std::unique_ptr<PortSink>> sinks,
     : sinks_(std::move(sinks)), pacer_(std::move(pacer)) {}
 
 void PortOutput::write(std::uint8_t value) {
-  if (pacer_) {
-    pacer_->pace();
-  }
-  for (const auto& sink : sinks_) {
-    sink->write(value);
-  }
+  write(std::span(&value, 1));
 }
 
 void PortOutput::write(std::span<const std::uint8_t> values) {
-  if (pacer_) {
-    // Paced bytes go out one by one, each no earlier than its due time.
-    for (std::uint8_t value : values)
-      write(value);
+  if (!pacer_) {
+    for (const auto& sink : sinks_)
+      sink->write(values);
     return;
   }
-  for (const auto& sink : sinks_) {
-    sink->write(values);
+  // Paced bytes go out one by one, each no earlier than its due time.
+  pacer_->beginStretch();
+  for (std::uint8_t value : values) {
+    pacer_->pace();
+    for (const auto& sink : sinks_)
+      sink->write(value);
+    pacer_->written();
   }
+}
+
+void PortOutput::idle() {
+  if (pacer_)
+    pacer_->stop();
 }
 
 StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,

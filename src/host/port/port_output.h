@@ -27,6 +27,7 @@ class PortOutput final : public PortSink {
 
   void write(std::uint8_t value) override;
   void write(std::span<const std::uint8_t> values) override;
+  void idle() override;
 
  private:
   std::vector<std::unique_ptr<PortSink>> sinks_;

@@ -39,4 +39,28 @@ void PortPacer::pace() {
   }
 }
 
+void PortPacer::written() {
+  // The run is counted from the moment its first byte has gone out, which may take longer
+  // than the bytes after it (a first write wakes caches and devices): counted from before
+  // it, every later byte would leave a little early against the first.
+  if (index_ == 0) {
+    runStart_ = clock_->now();
+    lastWrite_ = runStart_;
+  }
+}
+
+void PortPacer::beginStretch() {
+  if (!raised_) {
+    clock_->raisePriority(std::chrono::nanoseconds(1'000'000'000 / rate_));
+    raised_ = true;
+  }
+}
+
+void PortPacer::stop() {
+  if (raised_) {
+    clock_->lowerPriority();
+    raised_ = false;
+  }
+}
+
 }  // namespace keldrav

@@ -158,6 +158,9 @@ PortRecord::PortRecord(std::string path, bool wav, const Settings& settings, int
       warnings_(warnings),
       sizeLimit_(settings.sizeLimit),
       buffer_(kBufferSize),
+      // After the WAV header the first buffer is that much shorter, so that every later one
+      // fills whole pages of the file.
+      bufferEnd_(wav ? kBufferSize - kWavHeaderSize : kBufferSize),
       clockEvery_(std::max(1u, settings.rate / 16)),
       untilClock_(clockEvery_),
       lastFlush_(clock_->now()) {
@@ -182,25 +185,31 @@ PortRecord::~PortRecord() {
 }
 
 void PortRecord::write(std::uint8_t value) {
-  if (stopped_) {
-    return;
-  }
-  if (data_ == dataLimit_) {
-    reachLimit();
-    return;
-  }
-  buffer_[buffered_++] = value;
-  ++data_;
-  if (buffered_ == buffer_.size()) {
-    flush();
-  } else if (--untilClock_ == 0) {
-    checkClock();
-  }
+  write(std::span(&value, 1));
 }
 
 void PortRecord::write(std::span<const std::uint8_t> values) {
-  for (std::uint8_t value : values)
-    PortRecord::write(value);
+  // Whole stretches at a time: as much as fits the buffer and the size limit.
+  while (!values.empty() && !stopped_) {
+    if (data_ == dataLimit_) {
+      reachLimit();
+      return;
+    }
+    // At most values.size(), so it fits a size_t.
+    const auto room = static_cast<std::size_t>(
+        std::min<std::uint64_t>({values.size(), bufferEnd_ - buffered_, dataLimit_ - data_}));
+    std::memcpy(buffer_.data() + buffered_, values.data(), room);
+    buffered_ += room;
+    data_ += room;
+    values = values.subspan(room);
+    if (buffered_ == bufferEnd_) {
+      writeBuffer();  // the WAV sizes follow at the next flush, within a second
+    } else if (room >= untilClock_) {
+      checkClock();
+    } else {
+      untilClock_ -= room;
+    }
+  }
 }
 
 void PortRecord::checkClock() {
@@ -220,15 +229,8 @@ void PortRecord::reachLimit() {
 void PortRecord::flush() {
   untilClock_ = clockEvery_;
   lastFlush_ = clock_->now();
-  if (failed_) {
+  if (!writeBuffer()) {
     return;
-  }
-  if (buffered_ > 0) {
-    if (!writeAll(buffer_.data(), buffered_)) {
-      stopOnError(errno);
-      return;
-    }
-    buffered_ = 0;
   }
   // The sizes follow the data already in the file, never ahead of it.
   if (wav_ && seekable_) {
@@ -237,6 +239,21 @@ void PortRecord::flush() {
       stopOnError(errno);
     }
   }
+}
+
+bool PortRecord::writeBuffer() {
+  if (failed_) {
+    return false;
+  }
+  if (buffered_ > 0) {
+    if (!writeAll(buffer_.data(), buffered_)) {
+      stopOnError(errno);
+      return false;
+    }
+    buffered_ = 0;
+    bufferEnd_ = buffer_.size();
+  }
+  return true;
 }
 
 void PortRecord::finish() {

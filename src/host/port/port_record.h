@@ -47,7 +47,8 @@ class PortRecord final : public PortSink {
   void write(std::span<const std::uint8_t> values) override;
 
   // Sends the buffered bytes to the file and brings the WAV sizes up to date, so a run that
-  // is killed leaves a readable file. Also done when the buffer fills and once a second.
+  // is killed leaves a readable file. Also done once a second; a full buffer only sends the
+  // bytes.
   void flush();
 
  private:
@@ -55,6 +56,8 @@ class PortRecord final : public PortSink {
              std::unique_ptr<PortClock> clock, std::ostream& warnings);
 
   void checkClock();
+  // The buffered bytes to the file, without the WAV sizes; false once the file has failed.
+  bool writeBuffer();
   void reachLimit();
   bool writeAll(const std::uint8_t* bytes, std::size_t count);
   bool writeWavSizes(std::uint32_t riffSize, std::uint32_t dataSize);
@@ -70,6 +73,7 @@ class PortRecord final : public PortSink {
   std::uint64_t dataLimit_;  // bytes of port data the file may hold
   std::uint64_t data_ = 0;   // bytes of port data taken, in the file or buffered
   std::vector<std::uint8_t> buffer_;
+  std::size_t bufferEnd_;  // where the buffer counts as full
   std::size_t buffered_ = 0;
   std::uint64_t clockEvery_;  // bytes between two looks at the clock
   std::uint64_t untilClock_;

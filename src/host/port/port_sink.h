@@ -16,6 +16,9 @@ class PortSink {
     for (std::uint8_t value : values)
       write(value);
   }
+  // The program went on to other things than writing the port: a key check found nothing
+  // written since the previous one.
+  virtual void idle() {}
 };
 
 }  // namespace keldrav

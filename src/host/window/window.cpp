@@ -1,5 +1,5 @@
-// The window: SDL on the window thread (events, keyboard, bell, frames at the display's
-// refresh), the program on its own thread.
+// The window: SDL on the window thread (events, keyboard, bell, a frame as soon as the picture
+// changes, at most one a refresh, asleep in between), the program on its own thread.
 #include "host/window/window.h"
 
 #include <SDL.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/picture/icon_image.h"
+#include "host/picture/png_file.h"
 #include "host/picture/screen_image.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
@@ -102,13 +103,6 @@ int displayFittingScale(std::optional<int> asked) {
   return fittingScale(asked, usable.w, usable.h);
 }
 
-bool hasBlinkingText(const VideoState& state) {
-  if (state.mode != ScreenMode::Text)
-    return false;
-  return std::any_of(state.cells.begin(), state.cells.end(),
-                     [](const TextCell& cell) { return (cell.attribute & 0x80) != 0; });
-}
-
 // The file for PrtSc: keldrav-N.png in the --screenshots directory, N the first number not
 // taken.
 std::string screenFileName(const std::string& directory) {
@@ -125,8 +119,13 @@ std::string screenFileName(const std::string& directory) {
 class Window {
  public:
   std::optional<StartError> open(const Options& options);
-  // Takes the waiting events: keys to the keyboard, the window's own keys, closing.
+  // Takes the waiting events: keys to the keyboard, the window's own keys, closing; a change
+  // of size wakes a waiting program.
   void takeEvents(WindowKeyboard& keyboard);
+  // The video memory, the blink phase it uses, or the window has changed since the last frame.
+  bool hasNewPicture(Uint64 now) const;
+  // Milliseconds until the blinking characters shown change phase; none when none are shown.
+  std::optional<Uint64> untilBlink(Uint64 now) const;
   // Shows the video memory when it, the blink phase it uses, or the window has changed.
   void drawFrame();
   void ringBells(int bells);
@@ -135,6 +134,8 @@ class Window {
   Uint64 frameWait() const { return frameWait_; }
 
  private:
+  // The picture shown is not the video memory as it is, in the blink phase of the moment.
+  bool shownIsOld(Uint64 now) const;
   void showIcon();
   void toggleFullscreen();
   void toggleCoveringDisplay();
@@ -208,8 +209,11 @@ void Window::takeEvents(WindowKeyboard& keyboard) {
       SDL_HideWindow(window_.get());
       continue;
     }
-    if (event.type == SDL_WINDOWEVENT)
+    if (event.type == SDL_WINDOWEVENT) {
       windowChanged_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        keyboard.wake();
+    }
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
       shownOnce_ = false;  // the textures lost what they held
     switch (keyEvents_.take(event, presses)) {
@@ -228,10 +232,29 @@ void Window::takeEvents(WindowKeyboard& keyboard) {
     keyboard.press(press);
 }
 
+bool blinkVisibleAt(Uint64 now) {
+  return (now / kBlinkMilliseconds) % 2 == 0;
+}
+
+bool Window::shownIsOld(Uint64 now) const {
+  return !shownOnce_ || videoChanges() != shownChanges_ ||
+         (shownBlinks_ && blinkVisibleAt(now) != shownBlink_);
+}
+
+bool Window::hasNewPicture(Uint64 now) const {
+  return shownIsOld(now) || windowChanged_;
+}
+
+std::optional<Uint64> Window::untilBlink(Uint64 now) const {
+  if (!shownBlinks_)
+    return std::nullopt;
+  return kBlinkMilliseconds - now % kBlinkMilliseconds;
+}
+
 void Window::drawFrame() {
-  const bool blinkVisible = (SDL_GetTicks64() / kBlinkMilliseconds) % 2 == 0;
-  if (!shownOnce_ || videoChanges() != shownChanges_ ||
-      (shownBlinks_ && blinkVisible != shownBlink_)) {
+  const Uint64 now = SDL_GetTicks64();
+  const bool blinkVisible = blinkVisibleAt(now);
+  if (shownIsOld(now)) {
     const VideoState state = copyVideoState();
     const ScreenImage image = renderScreen(state, blinkVisible);
     SDL_UpdateTexture(texture_.get(), nullptr, image.rgb.data(), ScreenImage::kWidth * 3);
@@ -343,6 +366,13 @@ void Window::saveScreen() {
   }
 }
 
+// An event that only wakes the window thread from its wait.
+void pushWake() {
+  SDL_Event wake{};
+  wake.type = SDL_USEREVENT;
+  SDL_PushEvent(&wake);
+}
+
 // The program's thread; its end wakes the window thread.
 class ProgramThread {
  public:
@@ -354,9 +384,7 @@ class ProgramThread {
             failure_ = std::current_exception();
           }
           finished_ = true;
-          SDL_Event wake{};
-          wake.type = SDL_USEREVENT;
-          SDL_PushEvent(&wake);
+          pushWake();
         }) {}
   ~ProgramThread() {
     if (thread_.joinable())
@@ -395,20 +423,39 @@ StartResult<int> runInWindow(const Options& options,
   if (auto failed = startDevices())
     return *failed;
 
-  WindowKeyboard keyboard;
+  // The program thread wakes the window thread for a new picture or a bell, once until the
+  // window thread has looked.
+  std::atomic<bool> wakePending{false};
+  WindowKeyboard keyboard([&wakePending] {
+    if (!wakePending.exchange(true))
+      pushWake();
+  });
   ProgramThread programThread(program, keyboard);
   try {
     Uint64 nextFrame = 0;
     while (!programThread.finished()) {
+      wakePending = false;
       window.takeEvents(keyboard);
       window.ringBells(keyboard.takeBells());
       const Uint64 now = SDL_GetTicks64();
-      if (now >= nextFrame) {
+      const bool newPicture = window.hasNewPicture(now);
+      if (newPicture && now >= nextFrame) {
         window.drawFrame();
         nextFrame = SDL_GetTicks64() + window.frameWait();
-      } else {
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(nextFrame - now));
+        continue;
       }
+      // Asleep until an event or a wake, or until the next frame when a new picture waits
+      // for it, or the next phase of the blinking characters. A program that does not wait
+      // may draw for a while between key checks: its screen is looked at once a frame.
+      std::optional<Uint64> wait = window.untilBlink(now);
+      if (newPicture)
+        wait = nextFrame - now;
+      else if (!keyboard.programWaits())
+        wait = std::min(wait.value_or(window.frameWait()), window.frameWait());
+      if (wait)
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(*wait));
+      else
+        SDL_WaitEvent(nullptr);
     }
   } catch (...) {
     keyboard.close();

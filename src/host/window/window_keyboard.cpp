@@ -1,27 +1,43 @@
 // The window's keyboard buffer between the window thread and the program thread.
 #include "host/window/window_keyboard.h"
 
-#include <chrono>
+#include <utility>
+
+#include "pc/video_memory.h"
 
 namespace keldrav {
 
 namespace {
 
-// A program that keeps checking for keys with nothing else to do rests between checks, up
-// to 1 ms each, once this many checks in a row found nothing; a key ends the rest at once.
-constexpr int kQuietChecksBeforeRest = 100;
-constexpr std::chrono::milliseconds kRest{1};
+// A program that keeps checking for keys while it writes nothing waits once this many checks
+// in a row found nothing; a key, the close or a wake ends the wait at once.
+constexpr int kQuietChecksBeforeWait = 100;
 
 }  // namespace
 
+WindowKeyboard::WindowKeyboard(std::function<void()> wakeWindow)
+    : wakeWindow_(std::move(wakeWindow)) {}
+
 KeyState WindowKeyboard::checkKey(bool quiet) {
+  // The program checks for keys after what it draws, so this is where the window learns that
+  // there is a new picture to show.
+  const std::uint64_t changes = videoChanges();
+  if (changes != toldChanges_) {
+    toldChanges_ = changes;
+    wakeWindow_();
+  }
   std::unique_lock<std::mutex> lock(mutex_);
-  if (quiet && keys_.empty() && !closed_) {
-    if (++quietEmptyChecks_ >= kQuietChecksBeforeRest) {
-      changed_.wait_for(lock, kRest, [this] { return !keys_.empty() || closed_; });
-    }
-  } else {
+  if (!quiet || !keys_.empty()) {
     quietEmptyChecks_ = 0;
+  } else if (!closed_ && ++quietEmptyChecks_ >= kQuietChecksBeforeWait) {
+    const std::uint64_t wakes = wakes_;
+    programWaits_ = true;
+    changed_.wait(lock, [this, wakes] { return !keys_.empty() || closed_ || wakes_ != wakes; });
+    programWaits_ = false;
+    // The key ends the run of checks that found nothing: after it the program takes its
+    // time again before it waits, as it does after any other key.
+    if (!keys_.empty())
+      quietEmptyChecks_ = 0;
   }
   if (closed_)
     return KeyState::Shutdown;
@@ -44,6 +60,7 @@ void WindowKeyboard::discardKeys() {
 
 void WindowKeyboard::bell() {
   ++bells_;
+  wakeWindow_();
 }
 
 void WindowKeyboard::press(KeyPress key) {
@@ -55,12 +72,18 @@ void WindowKeyboard::press(KeyPress key) {
       return;
     }
   }
-  bell();
+  ++bells_;  // the window thread's own: it rings the bells it takes next
 }
 
 void WindowKeyboard::close() {
   std::lock_guard<std::mutex> lock(mutex_);
   closed_ = true;
+  changed_.notify_all();
+}
+
+void WindowKeyboard::wake() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++wakes_;
   changed_.notify_all();
 }
 

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "host/machine/key_source.h"
@@ -17,7 +19,13 @@ class WindowKeyboard : public KeySource {
   // The PC's keyboard buffer holds 15 keys; a key pressed when it is full is lost with a beep.
   static constexpr std::size_t kBufferSize = 15;
 
-  // The program thread's side. After the window is closed every check finds Shutdown.
+  // wakeWindow is called on the program thread when the window thread has something to show
+  // or sound: the screen changed, or a bell was asked for. It must not block.
+  explicit WindowKeyboard(std::function<void()> wakeWindow = [] {});
+
+  // The program thread's side. After the window is closed every check finds Shutdown. A
+  // program that keeps checking with nothing else to do waits in the check until a key, the
+  // close or a wake arrives.
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
   void discardKeys() override;
@@ -26,16 +34,26 @@ class WindowKeyboard : public KeySource {
   // The window thread's side.
   void press(KeyPress key);
   void close();
+  // Ends a waiting check without a key: the window changed its size.
+  void wake();
   // The bells asked for since the last call.
   int takeBells();
+  // The program thread waits in a key check, so it changes nothing until the next key, close
+  // or wake.
+  bool programWaits() const { return programWaits_; }
 
  private:
+  std::function<void()> wakeWindow_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<KeyPress> keys_;
   bool closed_ = false;
+  std::uint64_t wakes_ = 0;
   std::atomic<int> bells_{0};
-  int quietEmptyChecks_ = 0;  // the program thread's alone
+  std::atomic<bool> programWaits_{false};
+  // The program thread's alone.
+  int quietEmptyChecks_ = 0;
+  std::uint64_t toldChanges_ = 0;  // the screen's change count the window was last woken for
 };
 
 }  // namespace keldrav

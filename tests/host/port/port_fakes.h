@@ -26,7 +26,7 @@ namespace keldrav::port_testing {
 struct FakeTime {
   PortClock::TimePoint now{};
   std::vector<PortClock::TimePoint> sleeps;  // every wake time asked for
-  std::vector<std::string>* log = nullptr;   // when set, each sleep is logged as "sleep"
+  std::vector<std::string>* log = nullptr;   // when set, sleeps and priority changes are logged
 
   void advance(std::chrono::nanoseconds step) { now += step; }
 };
@@ -43,6 +43,14 @@ class FakePortClock final : public PortClock {
     if (wake > time_.now) {
       time_.now = wake;
     }
+  }
+  void raisePriority(std::chrono::nanoseconds period) override {
+    if (time_.log)
+      time_.log->push_back("raise every " + std::to_string(period.count()) + " ns");
+  }
+  void lowerPriority() override {
+    if (time_.log)
+      time_.log->push_back("lower");
   }
 
  private:

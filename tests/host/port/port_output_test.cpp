@@ -37,10 +37,32 @@ TEST(PortOutput, PacesThenWritesEachByteToEverySinkInOrder) {
   }
   PortOutput output(std::move(sinks),
                     std::make_unique<PortPacer>(10, std::make_unique<FakePortClock>(time)));
-  output.write(1);
-  output.write(2);
-  EXPECT_EQ(log, (std::vector<std::string>{"ppdev 1", "record 1", "audio 1", "sleep", "ppdev 2",
-                                           "record 2", "audio 2"}));
+  const std::uint8_t pass[] = {1, 2};
+  output.write(pass);
+  output.write(3);
+  output.idle();  // the writing stopped: told once, and the run goes on
+  output.idle();
+  output.write(4);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"raise every 100000000 ns", "ppdev 1", "record 1", "audio 1",
+                                      "sleep", "ppdev 2", "record 2", "audio 2", "sleep", "ppdev 3",
+                                      "record 3", "audio 3", "lower", "raise every 100000000 ns",
+                                      "sleep", "ppdev 4", "record 4", "audio 4"}));
+}
+
+TEST(PortOutput, UnpacedSpansGoWholeToEachSinkWithNoPriority) {
+  std::vector<std::string> log;
+  FakeTime time;
+  time.log = &log;
+  std::vector<std::unique_ptr<PortSink>> sinks;
+  for (const char* name : {"ppdev", "record"}) {
+    sinks.push_back(std::make_unique<LoggingSink>(name, log));
+  }
+  PortOutput output(std::move(sinks), nullptr);
+  const std::uint8_t pass[] = {1, 2};
+  output.write(pass);
+  output.idle();
+  EXPECT_EQ(log, (std::vector<std::string>{"ppdev 1", "ppdev 2", "record 1", "record 2"}));
 }
 
 class OpenPortOutputTest : public testing::Test {

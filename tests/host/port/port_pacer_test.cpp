@@ -35,6 +35,22 @@ TEST_F(PortPacerTest, ByteKOfARunWaitsUntilKOverRate) {
   }
 }
 
+TEST_F(PortPacerTest, TheRunCountsFromTheMomentItsFirstByteHasGoneOut) {
+  PortPacer paced = pacer(1000);
+  paced.pace();
+  time.advance(milliseconds(5));  // the first write is slow
+  paced.written();
+  for (int k = 1; k <= 5; ++k) {
+    paced.pace();
+    paced.written();
+    if (k == 1)
+      time.advance(milliseconds(3));  // a later slow write shifts nothing
+  }
+  ASSERT_EQ(time.sleeps.size(), 2u);
+  EXPECT_EQ(at(0), milliseconds(6));   // byte 1
+  EXPECT_EQ(at(1), milliseconds(10));  // byte 5; bytes 2 to 4 were due by then
+}
+
 TEST_F(PortPacerTest, ALateByteIsCaughtUpWithoutShiftingTheRun) {
   PortPacer paced = pacer(1000);
   paced.pace();                    // byte 0 at 0

@@ -72,12 +72,19 @@ class PortRecordTest : public testing::Test {
     return std::move(*opened);
   }
 
+  // piece: 1 writes byte by byte; more hands the bytes over in spans of that size, as the
+  // player hands over its passes.
   void record(const std::string& path, const std::vector<std::uint8_t>& bytes,
-              PortRecord::Settings settings = {}) {
+              PortRecord::Settings settings = {}, std::size_t piece = 1) {
     auto sink = open(path, settings);
     ASSERT_TRUE(sink);
-    for (std::uint8_t value : bytes) {
-      sink->write(value);
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      const std::span<const std::uint8_t> rest(bytes.data() + at, bytes.size() - at);
+      if (piece == 1) {
+        sink->write(rest[0]);
+      } else {
+        sink->write(rest.first(std::min(piece, rest.size())));
+      }
     }
   }
 
@@ -104,6 +111,33 @@ TEST_F(PortRecordTest, RawHoldsExactlyThePortBytes) {
   record(dir.file("out.bin"), bytes);
   EXPECT_EQ(readBytes(dir.file("out.bin")), bytes);
   EXPECT_EQ(warnings.str(), "");
+}
+
+TEST_F(PortRecordTest, SpansOfAnySizeKeepEveryByteAndTheLimit) {
+  // Spans shorter than the buffer, straddling its end, longer than it, and one for the lot;
+  // the limits cut a span in its middle.
+  const auto bytes = pattern(200'001);
+  const struct {
+    const char* name;
+    std::uint64_t limit;
+    std::size_t samples;
+  } cases[] = {{"all.raw", PortRecord::kSizeLimit, bytes.size()},
+               {"all.wav", PortRecord::kSizeLimit, bytes.size()},
+               {"cap.raw", 100'000, 100'000},
+               {"cap.wav", 100'045, 100'000}};
+  for (const auto& c : cases) {
+    for (std::size_t piece : {299u, 65'535u, 65'537u, 200'001u}) {
+      SCOPED_TRACE(std::string(c.name) + " in spans of " + std::to_string(piece));
+      warnings.str("");
+      const std::string path = dir.file(std::to_string(piece) + c.name);
+      record(path, bytes, {44100, c.limit}, piece);
+      const std::vector<std::uint8_t> kept(bytes.begin(),
+                                           bytes.begin() + static_cast<std::ptrdiff_t>(c.samples));
+      const auto file = readBytes(path);
+      EXPECT_EQ(isWavName(c.name) ? parseWav(file).samples : file, kept);
+      EXPECT_EQ(lineCount(warnings.str()), c.samples < bytes.size() ? 1 : 0) << warnings.str();
+    }
+  }
 }
 
 TEST_F(PortRecordTest, WavParsesBackAsUnsignedMonoAtTheRate) {

@@ -1,0 +1,28 @@
+// The page's drive C:.
+#include "host/web/web_drive.h"
+
+#include "host/web/web_page.h"
+
+namespace keldrav {
+
+OpenedFile WebDrive::openForWriting(std::string_view path) {
+  const OpenedFile opened = drive_.openForWriting(path);
+  if (opened.error == ErrorNumber::None)
+    writing_.insert(static_cast<std::uint32_t>(opened.handle));
+  return opened;
+}
+
+ErrorNumber WebDrive::close(FileHandle handle) {
+  const bool wasWriting = writing_.erase(static_cast<std::uint32_t>(handle)) > 0;
+  const ErrorNumber error = drive_.close(handle);
+  if (wasWriting && error == ErrorNumber::None && persists_)
+    page::persistDrive();
+  return error;
+}
+
+void WebDrive::discard(FileHandle handle) {
+  writing_.erase(static_cast<std::uint32_t>(handle));
+  drive_.discard(handle);
+}
+
+}  // namespace keldrav

@@ -1,0 +1,39 @@
+// Drive C: of the page: the host's DOS drive on the directory where the page keeps it, written
+// to the browser's storage whenever a save has put a file in place.
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+#include "host/drive/dos_drive.h"
+
+namespace keldrav {
+
+class WebDrive final : public FileServices {
+ public:
+  // persists: the directory is kept in the browser's storage.
+  WebDrive(DosDrive& drive, bool persists) : drive_(drive), persists_(persists) {}
+
+  char currentDrive() override { return drive_.currentDrive(); }
+  std::optional<std::string> currentDirectory(char drive) override {
+    return drive_.currentDirectory(drive);
+  }
+  OpenedFile openForReading(std::string_view path) override { return drive_.openForReading(path); }
+  OpenedFile openForWriting(std::string_view path) override;
+  bool isDevice(FileHandle handle) override { return drive_.isDevice(handle); }
+  Transfer read(FileHandle handle, std::span<std::uint8_t> bytes) override {
+    return drive_.read(handle, bytes);
+  }
+  Transfer write(FileHandle handle, std::span<const std::uint8_t> bytes) override {
+    return drive_.write(handle, bytes);
+  }
+  ErrorNumber close(FileHandle handle) override;
+  void discard(FileHandle handle) override;
+
+ private:
+  DosDrive& drive_;
+  bool persists_;
+  std::set<std::uint32_t> writing_;
+};
+
+}  // namespace keldrav

@@ -1,0 +1,52 @@
+// The page's keyboards as the program sees them: the PC's keyboard buffer filled by the page's
+// key events, and a key script that gives the browser its turns while it plays.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+
+#include "host/machine/key_source.h"
+
+namespace keldrav {
+
+class WebKeyboard : public KeySource {
+ public:
+  // The PC's keyboard buffer holds 15 keys; a key pressed when it is full is lost with a beep.
+  static constexpr std::size_t kBufferSize = 15;
+
+  // A program that keeps finding nothing, with nothing new on the screen or the port, waits
+  // for the next key while the browser runs; any other check gives the browser its turn now
+  // and then.
+  KeyState checkKey(bool quiet) override;
+  KeyPress takeKey() override;
+  void discardKeys() override;
+  void bell() override;
+
+  // A key of the page's keyboard, between the program's steps.
+  void press(KeyPress key);
+  // Whether a key check has found the buffer empty since the last key was pressed: the
+  // program has taken every key so far, and the next one arrives on its own.
+  bool caughtUp() const { return caughtUp_; }
+
+ private:
+  std::deque<KeyPress> keys_;
+  int quietEmptyChecks_ = 0;
+  bool caughtUp_ = false;
+};
+
+// A key source (the key script) whose checks give the browser its turn now and then, so that
+// the page shows the run and stays alive; what the checks find is the source's alone.
+class TurnTakingKeys : public KeySource {
+ public:
+  explicit TurnTakingKeys(KeySource& keys) : keys_(keys) {}
+
+  KeyState checkKey(bool quiet) override;
+  KeyPress takeKey() override { return keys_.takeKey(); }
+  void discardKeys() override { keys_.discardKeys(); }
+  void bell() override { keys_.bell(); }
+
+ private:
+  KeySource& keys_;
+};
+
+}  // namespace keldrav

@@ -1,0 +1,31 @@
+// The page's key events as PC key presses: KeyboardEvent.code to the PC key at that place,
+// KeyboardEvent.key for the characters of the user's layout and the real Num Lock state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "pc/machine.h"
+#include "pc/pc_keys.h"
+
+namespace keldrav {
+
+// The modifiers of a key event, as the page passes them.
+enum PageModifier : int {
+  kPageShift = 1,
+  kPageCtrl = 2,
+  kPageAlt = 4,
+  kPageAltGraph = 8,
+  kPageNumLock = 16,  // as getModifierState reports it, where the browser does
+};
+
+// The PC key's place at a KeyboardEvent.code; 0 for none.
+KeyPlace placeOfCode(std::string_view code);
+
+// What the PC keyboard service gives for a key event: code and key as the event has them,
+// modifiers a set of PageModifier bits. Nothing for a key that gives no key, such as a
+// modifier alone or a dead key.
+std::optional<KeyPress> pageKeyPress(std::string_view code, std::string_view key, int modifiers);
+
+}  // namespace keldrav

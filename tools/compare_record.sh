@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# A whole headless play into --record beside the smallest C program doing the same job: the
+# same passes of 299 bytes through a 64 KiB buffer into a file, with one call to a key poll per
+# pass. Both write the same bytes (checked once); five pairs run in turn, each file removed
+# before its run, and the median of keldrav's speed as a share of the writer's is printed.
+# Usage: tools/compare_record.sh [BUILD_DIR] [PASSES]  (default: build, 1000000)
+set -euo pipefail
+build=${1:-build}
+passes=${2:-1000000}
+keldrav=$(realpath "$build/keldrav")
+work=$(mktemp -d "${TMPDIR:-/tmp}/keldrav-record-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/writer.c" <<'EOF'
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+enum { kPass = 299, kBuffer = 64 * 1024 };
+
+static long passesLeft;
+static int pollKey(void) { return --passesLeft <= 0; }
+/* Called through a pointer the compiler cannot see through, as a key poll is. */
+static int (*volatile poll)(void) = pollKey;
+
+int main(int argc, char **argv) {
+  if (argc != 3) return 2;
+  passesLeft = atol(argv[2]);
+  static unsigned char pass[kPass];
+  static unsigned char buffer[kBuffer];
+  const int fd = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return 1;
+  size_t used = 0;
+  do {
+    size_t done = 0;
+    while (done < kPass) {
+      const size_t part = kPass - done < kBuffer - used ? kPass - done : kBuffer - used;
+      memcpy(buffer + used, pass + done, part);
+      used += part;
+      done += part;
+      if (used == kBuffer) {
+        if (write(fd, buffer, used) != (ssize_t)used) return 1;
+        used = 0;
+      }
+    }
+  } while (!poll());
+  if (used > 0 && write(fd, buffer, used) != (ssize_t)used) return 1;
+  return close(fd) != 0;
+}
+EOF
+cc -O2 -o "$work/writer" "$work/writer.c"
+
+# The pen at rest stores nothing: every pass is 299 zero bytes, played until Esc.
+printf 'Esc wait 1 Esc wait %d Esc "s" Enter\n' $((passes - 1)) >"$work/play.keys"
+
+nanoseconds() {
+  local start end
+  rm -f "$2"
+  start=$(date +%s%N)
+  "${@:3}" >/dev/null
+  end=$(date +%s%N)
+  eval "$1=$((end - start))"
+}
+
+ratios=()
+for pair in 1 2 3 4 5; do
+  nanoseconds player "$work/played.raw" \
+    "$keldrav" --video=none --port=none --keys="$work/play.keys" --record="$work/played.raw"
+  nanoseconds writer "$work/written.raw" "$work/writer" "$work/written.raw" "$passes"
+  if [[ $pair == 1 ]] && ! cmp -s "$work/played.raw" "$work/written.raw"; then
+    echo "keldrav and the writer wrote different bytes" >&2
+    exit 1
+  fi
+  ratio=$(echo "scale=3; $writer / $player" | bc)
+  ratios+=("$ratio")
+  printf 'pair %d: keldrav %d ms, C writer %d ms, keldrav at %s of the writer\n' \
+    "$pair" $((player / 1000000)) $((writer / 1000000)) "$ratio"
+done
+median=$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 3p)
+echo "record of $passes passes: keldrav at $median of the C writer (median of 5 pairs, wall time)"

@@ -1,0 +1,408 @@
+#!/usr/bin/env python3
+"""The page against the native program: each case runs its key scripts natively headless and in
+the page (the site served from 127.0.0.1, opened in headless Chromium with ?keys=), and checks
+that the page's snapshots, exit status and standard output equal the native run's.
+
+Before them, the number text form: the native build's number_text_check and the web build's,
+run by node, must print the same lines.
+
+Usage: tools/test_web.py WEB_BUILD_DIR NATIVE_BUILD_DIR SCRIPTS_DIR
+"""
+
+import dataclasses
+import functools
+import json
+import http.server
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+
+CHROMIUM = os.environ.get('CHROMIUM', '/usr/bin/chromium')
+RUN_TIMEOUT_S = 120
+
+
+@dataclasses.dataclass
+class Case:
+    name: str
+    scripts: list  # run one after the other, on one drive C: and one browser profile
+    statuses: list  # the exit status each script must end with, natively and in the page
+    stdout_on_page: bool = False  # the page's ?stdout=page against a redirected native stdout
+    browser_drive: bool = False  # the page's drive C: in the browser's storage (?drive=browser)
+
+
+CASES = [
+    Case('the title', ['title.keys'], [0]),
+    Case('drawing, playing and the menu', ['draw_play_menu.keys'], [0]),
+    Case('a save and a load', ['save_load.keys'], [0]),
+    Case('the fatal report and the closing prompt on the screen', ['missing_file.keys'], [53]),
+    Case('the fatal report on standard output', ['missing_file.keys'], [53],
+         stdout_on_page=True),
+    Case('a break in the answer line', ['break.keys'], [130]),
+    Case('the answer line and code page characters', ['answer_line.keys'], [0]),
+    Case('a key script that does not parse', ['bad.keys'], [2]),
+    Case('drive C: kept in the browser across a reload', ['save.keys', 'load.keys'], [0, 0],
+         browser_drive=True),
+]
+
+# The page's own keyboard: key events as the browser sends them (code, key), typed into the
+# page one at a time (each taken before the next), against the same keys in a native key
+# script (a pen key that arrives on its own leaves a sample behind, hence the waits); the file
+# saved on the page's drive C: and offered for download must be the native one, byte for byte.
+def typed(text):
+    names = {'.': 'Period', ' ': 'Space'}
+    return [(names.get(character) or 'Key' + character.upper(), character) for character in text]
+
+
+ENTER = [('Enter', 'Enter')]
+ESC = [('Escape', 'Escape')]
+
+
+@dataclasses.dataclass
+class KeyboardCase:
+    name: str
+    keys: list  # (code, key) of each key event
+    script: str  # the same keys as a native key script
+    saved: str  # the file the keys save
+    upload: str = None  # a file of tests/web put on drive C: first
+
+
+KEYBOARD_CASES = [
+    KeyboardCase(
+        'keys typed on the page, and the saved file to download',
+        [('Space', ' ')] + [('Numpad8', '8')] * 3 + [('Numpad6', '6')] * 2 +
+        [('Numpad9', '9'), ('Numpad3', '3'), ('Numpad2', '2')] + ESC + ESC + typed('g') + ENTER +
+        typed('typed.txt') + ENTER + ESC + ESC + typed('s') + ENTER,
+        'Esc wait 1 Kp8 wait 1 Kp8 wait 1 Kp8 wait 1 Kp6 wait 1 Kp6 wait 1 Kp9 wait 1 Kp3 wait 1 '
+        'Kp2 wait 1 Esc wait 1 Esc wait 1 "g" Enter "typed.txt" Enter wait 1 Esc wait 1 Esc wait 1 '
+        '"s" Enter',
+        'TYPED.TXT'),
+    KeyboardCase(
+        'a file put on the page\'s drive C:, loaded, played and saved again',
+        [('Space', ' ')] + ESC + ESC + typed('c') + ENTER + typed('WAVE.TXT') + ENTER + ESC +
+        typed('g') + ENTER + typed('copy.txt') + ENTER + ESC + ESC + typed('s') + ENTER,
+        'Esc wait 1 Esc wait 1 Esc wait 1 "c" Enter "WAVE.TXT" Enter wait 1 Esc wait 1 '
+        '"g" Enter "copy.txt" Enter wait 1 Esc wait 1 Esc wait 1 "s" Enter',
+        'COPY.TXT', upload='wave.txt'),
+]
+
+# The bytes of a file of the page's drive C:, read through its download link.
+DOWNLOADED = """(async () => {
+  const link = document.querySelector('#files a[download="%s"]');
+  if (!link) return null;
+  const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+  return String.fromCharCode(...bytes);
+})()"""
+
+
+@dataclasses.dataclass
+class Run:
+    snapshots: list  # (name, text) in the order taken
+    status: str
+    stdout: str = None
+
+
+class Browser:
+    """Headless Chromium driven through its DevTools protocol on a pipe (file descriptors 3
+    and 4), so nothing but the browser and this script is needed."""
+
+    def __init__(self, profile):
+        to_browser, self._commands = os.pipe()
+        self._replies, from_browser = os.pipe()
+        command = [CHROMIUM, '--headless', '--disable-gpu', '--disable-background-networking',
+                   '--disable-component-update', '--disable-sync', '--no-first-run',
+                   '--user-data-dir=' + profile, '--remote-debugging-pipe', 'about:blank']
+        if os.geteuid() == 0:
+            command.insert(1, '--no-sandbox')
+
+        def pipes():
+            os.dup2(to_browser, 3)
+            os.dup2(from_browser, 4)
+
+        self._process = subprocess.Popen(command, pass_fds=(3, 4), preexec_fn=pipes,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+        os.close(to_browser)
+        os.close(from_browser)
+        self._next_id = 0
+        self._buffer = b''
+        self.console = []  # what the page wrote on its console, and its uncaught errors
+        target = self.call('Target.createTarget', {'url': 'about:blank'})['targetId']
+        self._session = self.call('Target.attachToTarget',
+                                  {'targetId': target, 'flatten': True})['sessionId']
+        self.call('Runtime.enable', session=True)
+
+    def close(self):
+        self._process.kill()
+        self._process.wait()
+        os.close(self._commands)
+        os.close(self._replies)
+
+    def _message(self):
+        deadline = time.monotonic() + RUN_TIMEOUT_S
+        while b'\0' not in self._buffer:
+            ready, _, _ = select.select([self._replies], [], [],
+                                        max(0, deadline - time.monotonic()))
+            if not ready:
+                raise RuntimeError('the browser did not answer in %d s' % RUN_TIMEOUT_S)
+            chunk = os.read(self._replies, 1 << 16)
+            if not chunk:
+                raise RuntimeError('the browser closed its pipe')
+            self._buffer += chunk
+        message, self._buffer = self._buffer.split(b'\0', 1)
+        return json.loads(message)
+
+    def call(self, method, params=None, session=False):
+        self._next_id += 1
+        message = {'id': self._next_id, 'method': method, 'params': params or {}}
+        if session:
+            message['sessionId'] = self._session
+        os.write(self._commands, json.dumps(message).encode() + b'\0')
+        while True:
+            reply = self._message()
+            event = reply.get('method')
+            if event == 'Runtime.consoleAPICalled':
+                self.console.append(' '.join(str(argument.get('value', argument.get('description')))
+                                             for argument in reply['params']['args']))
+            elif event == 'Runtime.exceptionThrown':
+                self.console.append(str(reply['params']['exceptionDetails']))
+            if reply.get('id') == self._next_id:
+                if 'error' in reply:
+                    raise RuntimeError('%s: %s' % (method, reply['error']))
+                return reply['result']
+
+    def evaluate(self, expression):
+        result = self.call('Runtime.evaluate', {'expression': expression, 'returnByValue': True,
+                                                'awaitPromise': True}, session=True)
+        if 'exceptionDetails' in result:
+            raise RuntimeError('%s: %s' % (expression, result['exceptionDetails']))
+        return result['result'].get('value')
+
+    def open(self, url):
+        self.call('Page.navigate', {'url': url}, session=True)
+
+    def wait_for(self, expression, what, timeout=RUN_TIMEOUT_S):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(0.05)
+        raise RuntimeError('no %s in %d s; the page said: %s'
+                           % (what, timeout, ' | '.join(self.console[-5:])))
+
+
+# What the page shows of a key script's run.
+PAGE_RESULTS = """(() => {
+  const status = document.getElementById('status');
+  if (!status) return null;
+  const stdout = document.getElementById('stdout');
+  return {
+    snapshots: [...document.querySelectorAll('pre.snapshot')].map(
+        (pre) => [pre.dataset.name, pre.textContent]),
+    status: status.textContent,
+    stdout: stdout ? stdout.textContent : '',
+  };
+})()"""
+
+
+def run_native(keldrav, script, work, drive, case):
+    snapshots_dir = tempfile.mkdtemp(dir=work)
+    command = [keldrav, '--video=none', '--port=none', '--keys=' + script,
+               '--snapshots=' + snapshots_dir, '--drive=' + drive]
+    if not case.stdout_on_page:
+        command.append('--stdout-console')
+    done = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                          timeout=RUN_TIMEOUT_S)
+    # The snapshots in the order they were written.
+    names = sorted((entry for entry in os.listdir(snapshots_dir) if entry.endswith('.txt')),
+                   key=lambda entry: os.stat(os.path.join(snapshots_dir, entry)).st_mtime_ns)
+    snapshots = []
+    for entry in names:
+        with open(os.path.join(snapshots_dir, entry), encoding='utf-8', newline='') as file:
+            snapshots.append((entry[:-len('.txt')], file.read()))
+    stdout = done.stdout.decode('utf-8') if case.stdout_on_page else None
+    return Run(snapshots, str(done.returncode), stdout)
+
+
+def run_page(address, script_name, profile, case):
+    query = {'keys': 'scripts/' + script_name}
+    if case.stdout_on_page:
+        query['stdout'] = 'page'
+    if case.browser_drive:
+        query['drive'] = 'browser'
+    browser = Browser(profile)
+    try:
+        browser.open(address + '/index.html?' + urllib.parse.urlencode(query))
+        results = browser.wait_for(PAGE_RESULTS, 'status')
+    finally:
+        browser.close()
+    return Run([tuple(snapshot) for snapshot in results['snapshots']], results['status'],
+               results['stdout'] if case.stdout_on_page else None)
+
+
+def differences(native, page):
+    found = []
+    native_names = [name for name, _ in native.snapshots]
+    page_names = [name for name, _ in page.snapshots]
+    if native_names != page_names:
+        found.append('snapshots %s natively, %s in the page' % (native_names, page_names))
+    for (name, native_text), (_, page_text) in zip(native.snapshots, page.snapshots):
+        if native_text != page_text:
+            native_lines = native_text.split('\n')
+            page_lines = page_text.split('\n')
+            line = next((index for index, (a, b) in enumerate(zip(native_lines, page_lines))
+                         if a != b), min(len(native_lines), len(page_lines)))
+            found.append('snapshot %s differs from line %d' % (name, line + 1))
+    if native.status != page.status:
+        found.append('status %s natively, %s in the page' % (native.status, page.status))
+    if native.stdout != page.stdout:
+        found.append('standard output %r natively, %r in the page' % (native.stdout, page.stdout))
+    return found
+
+
+def keyboard_problems(keldrav, address, work, scripts, case):
+    drive = tempfile.mkdtemp(dir=work)
+    if case.upload:
+        shutil.copy(os.path.join(scripts, case.upload), drive)
+    script = os.path.join(work, 'typed.keys')
+    with open(script, 'w', encoding='utf-8') as file:
+        file.write(case.script)
+    native = run_native(keldrav, script, work, drive, Case('', [], []))
+    with open(os.path.join(drive, case.saved), encoding='latin-1', newline='') as file:
+        native_file = file.read()
+    browser = Browser(tempfile.mkdtemp(dir=work))
+    try:
+        browser.open(address + '/index.html')
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+        if case.upload:
+            upload = browser.call('Runtime.evaluate',
+                                  {'expression': "document.getElementById('upload')"},
+                                  session=True)['result']['objectId']
+            browser.call('DOM.setFileInputFiles',
+                         {'files': [os.path.join(scripts, case.upload)], 'objectId': upload},
+                         session=True)
+            browser.wait_for(
+                "document.querySelector('#files a[download=\"%s\"]') !== null" % case.upload,
+                'the file on drive C:')
+        for code, key in case.keys:
+            event = {'type': 'keyDown', 'code': code, 'key': key}
+            if len(key) == 1:
+                event['text'] = key
+            browser.call('Input.dispatchKeyEvent', event, session=True)
+            browser.call('Input.dispatchKeyEvent', {'type': 'keyUp', 'code': code, 'key': key},
+                         session=True)
+            # One key at a time, as a person types: the next once the program has looked again.
+            browser.wait_for("_keldrav_keys_taken() || !document.getElementById('ended').hidden",
+                             'key taken')
+        status = browser.wait_for(
+            "!document.getElementById('ended').hidden && "
+            "document.getElementById('ended-status').textContent", 'end')
+        page_file = browser.evaluate(DOWNLOADED % case.saved)
+    finally:
+        browser.close()
+    problems = []
+    if native.status != '0' or status != '0':
+        problems.append('status %s natively, %s in the page, not 0' % (native.status, status))
+    if page_file != native_file:
+        problems.append('%s in the page %r, natively %r' % (case.saved, page_file, native_file))
+    return problems
+
+
+def serve(directory):
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def number_text_problems(web_build, native_build):
+    native = subprocess.run([os.path.join(native_build, 'number_text_check')],
+                            capture_output=True, timeout=RUN_TIMEOUT_S)
+    web = subprocess.run(['node', os.path.join(web_build, 'number_text_check.js')],
+                         capture_output=True, timeout=RUN_TIMEOUT_S)
+    if native.returncode != 0 or web.returncode != 0 or not native.stdout:
+        return ['the checks ended with %d natively, %d in the web build: %s'
+                % (native.returncode, web.returncode, web.stderr.decode(errors='replace')[-300:])]
+    native_lines = native.stdout.decode().splitlines()
+    web_lines = web.stdout.decode().splitlines()
+    return ['natively %r, in the web build %r' % (a, b)
+            for a, b in zip(native_lines, web_lines) if a != b] + (
+        ['%d lines natively, %d in the web build' % (len(native_lines), len(web_lines))]
+        if len(native_lines) != len(web_lines) else [])
+
+
+def main():
+    web_build, native_build, scripts = sys.argv[1:4]
+    scripts = os.path.abspath(scripts)
+    site = os.path.join(web_build, 'site')
+    keldrav = os.path.abspath(os.path.join(native_build, 'keldrav'))
+    passed = failed = 0
+    problems = number_text_problems(web_build, native_build)
+    print('%s  the number text form, native and web builds' % ('FAILED' if problems else 'ok    '))
+    for problem in problems:
+        print('        %s' % problem)
+    failed += 1 if problems else 0
+    passed += 0 if problems else 1
+    with tempfile.TemporaryDirectory(prefix='keldrav-web-') as work:
+        root = os.path.join(work, 'site')
+        shutil.copytree(site, root)
+        shutil.copytree(scripts, os.path.join(root, 'scripts'))
+        server = serve(root)
+        address = 'http://127.0.0.1:%d' % server.server_address[1]
+        try:
+            for case in CASES:
+                drive = tempfile.mkdtemp(dir=work)
+                profile = tempfile.mkdtemp(dir=work)
+                problems = []
+                try:
+                    for script, status in zip(case.scripts, case.statuses):
+                        native = run_native(keldrav, os.path.join(root, 'scripts', script), work,
+                                            drive, case)
+                        page = run_page(address, script, profile, case)
+                        if native.status != str(status):
+                            problems.append('%s: status %s natively, not %d'
+                                            % (script, native.status, status))
+                        problems += ['%s: %s' % (script, problem)
+                                     for problem in differences(native, page)]
+                except (RuntimeError, subprocess.TimeoutExpired) as error:
+                    problems.append(str(error))
+                if problems:
+                    failed += 1
+                    print('FAILED  %s' % case.name)
+                    for problem in problems:
+                        print('        %s' % problem)
+                else:
+                    passed += 1
+                    print('ok      %s' % case.name)
+            for case in KEYBOARD_CASES:
+                try:
+                    problems = keyboard_problems(keldrav, address, work, scripts, case)
+                except (RuntimeError, subprocess.TimeoutExpired) as error:
+                    problems = [str(error)]
+                if problems:
+                    failed += 1
+                    print('FAILED  %s' % case.name)
+                    for problem in problems:
+                        print('        %s' % problem)
+                else:
+                    passed += 1
+                    print('ok      %s' % case.name)
+        finally:
+            server.shutdown()
+    print('%d passed, %d failed' % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
