@@ -177,5 +177,20 @@ TEST(RecordStreamTest, ATerminationSignalLeavesAWholeRecord) {
   }
 }
 
+// Keys from a pipe that stays open and quiet: the run waits for its next byte, and a
+// termination signal still ends that wait, and the run, by the signal.
+TEST(TerminationSignalTest, EndsARunWaitingForItsNextKeyFromAPipe) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    Started keldrav(
+        {.input = Input::Pipe, .stdinText = "x", .timeLimit = std::chrono::seconds(20)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(keldrav.sendSignal(signal));
+    const RunResult run = keldrav.wait();
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.signal, signal) << run.err;
+  }
+}
+
 }  // namespace
 }  // namespace keldrav::e2e

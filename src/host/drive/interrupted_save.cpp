@@ -2,11 +2,13 @@
 // second ends the process at once and removes an unfinished save's temporary file.
 #include "host/drive/interrupted_save.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace keldrav {
@@ -72,6 +74,21 @@ void endRunOnTerminationSignal() {
   const int signal = pendingSignal.load();
   if (signal != 0 && !runTold.exchange(true))
     throw TerminationRequested{signal};
+}
+
+bool waitUntilReadable(int fd) {
+  // The signals are held from the check to the wait, and let through only inside ppoll, so
+  // one that comes in between still ends the wait.
+  const TerminationSignalsHeld held;
+  for (;;) {
+    if (pendingTerminationSignal() != 0) {
+      endRunOnTerminationSignal();
+      return false;
+    }
+    pollfd ready{fd, POLLIN, 0};
+    if (::ppoll(&ready, 1, nullptr, &held.previous()) >= 0 || errno != EINTR)
+      return true;
+  }
 }
 
 void endBySignal(int signal) {

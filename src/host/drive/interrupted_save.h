@@ -24,6 +24,11 @@ struct TerminationRequested {
 };
 void endRunOnTerminationSignal();
 
+// Waits until fd has something to read (or its end), the way a termination signal can end:
+// the wait is then the machine access that ends the run. False when a signal came and the run
+// already knows it, so nothing more should be waited for.
+bool waitUntilReadable(int fd);
+
 // Ends the process by the signal, with its default action, as if no handler had been there.
 [[noreturn]] void endBySignal(int signal);
 
@@ -39,6 +44,9 @@ class TerminationSignalsHeld {
   ~TerminationSignalsHeld();
   TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
   TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+  // The signal mask from before, for a wait that lets the signals through.
+  [[nodiscard]] const sigset_t& previous() const { return previous_; }
 
  private:
   sigset_t previous_;

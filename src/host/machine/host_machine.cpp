@@ -2,6 +2,7 @@
 #include "host/machine/host_machine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
@@ -52,10 +53,20 @@ void HostMachine::bell() {
 
 std::optional<std::uint8_t> HostMachine::readStdinByte() {
   endRunOnTerminationSignal();
-  const int byte = std::fgetc(stdin);
-  if (byte == EOF)
-    return std::nullopt;
-  return static_cast<std::uint8_t>(byte);
+  while (stdinAt_ == stdinEnd_) {
+    if (stdinEnded_ || !waitUntilReadable(STDIN_FILENO))
+      return std::nullopt;
+    const ssize_t got = ::read(STDIN_FILENO, stdinBytes_.data(), stdinBytes_.size());
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      stdinEnded_ = true;
+      return std::nullopt;
+    }
+    stdinAt_ = 0;
+    stdinEnd_ = static_cast<std::size_t>(got);
+  }
+  return stdinBytes_[stdinAt_++];
 }
 
 // A console standard output is the emulated screen, where the program writes the text too;

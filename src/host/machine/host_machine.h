@@ -2,6 +2,7 @@
 // process's standard streams, and the port sinks.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,6 +57,12 @@ class HostMachine : public Machine {
   int stdoutError_ = 0;  // the first failure of a write to standard output
   std::string currentLine_;
   std::string lastLine_;
+  // Redirected standard input, read here rather than through stdio so that a wait for the
+  // next byte of a pipe can end on a termination signal.
+  std::array<std::uint8_t, 4096> stdinBytes_{};
+  std::size_t stdinAt_ = 0;
+  std::size_t stdinEnd_ = 0;
+  bool stdinEnded_ = false;
 };
 
 }  // namespace keldrav
