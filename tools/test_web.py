@@ -347,13 +347,16 @@ def main():
     scripts = os.path.abspath(scripts)
     site = os.path.join(web_build, 'site')
     keldrav = os.path.abspath(os.path.join(native_build, 'keldrav'))
-    passed = failed = 0
-    problems = number_text_problems(web_build, native_build)
-    print('%s  the number text form, native and web builds' % ('FAILED' if problems else 'ok    '))
-    for problem in problems:
-        print('        %s' % problem)
-    failed += 1 if problems else 0
-    passed += 0 if problems else 1
+    results = []  # True for each case that passed
+
+    def report(name, problems):
+        print('%s  %s' % ('FAILED' if problems else 'ok    ', name))
+        for problem in problems:
+            print('        %s' % problem)
+        results.append(not problems)
+
+    report('the number text form, native and web builds',
+           number_text_problems(web_build, native_build))
     with tempfile.TemporaryDirectory(prefix='keldrav-web-') as work:
         root = os.path.join(work, 'site')
         shutil.copytree(site, root)
@@ -377,30 +380,17 @@ def main():
                                      for problem in differences(native, page)]
                 except (RuntimeError, subprocess.TimeoutExpired) as error:
                     problems.append(str(error))
-                if problems:
-                    failed += 1
-                    print('FAILED  %s' % case.name)
-                    for problem in problems:
-                        print('        %s' % problem)
-                else:
-                    passed += 1
-                    print('ok      %s' % case.name)
+                report(case.name, problems)
             for case in KEYBOARD_CASES:
                 try:
                     problems = keyboard_problems(keldrav, address, work, scripts, case)
                 except (RuntimeError, subprocess.TimeoutExpired) as error:
                     problems = [str(error)]
-                if problems:
-                    failed += 1
-                    print('FAILED  %s' % case.name)
-                    for problem in problems:
-                        print('        %s' % problem)
-                else:
-                    passed += 1
-                    print('ok      %s' % case.name)
+                report(case.name, problems)
         finally:
             server.shutdown()
-    print('%d passed, %d failed' % (passed, failed))
+    failed = results.count(False)
+    print('%d passed, %d failed' % (len(results) - failed, failed))
     return 1 if failed else 0
 
 

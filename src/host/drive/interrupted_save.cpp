@@ -77,6 +77,11 @@ void endRunOnTerminationSignal() {
 }
 
 bool waitUntilReadable(int fd) {
+#ifdef __EMSCRIPTEN__
+  // A page has no termination signals to wait for; a read there never blocks.
+  (void)fd;
+  return true;
+#else
   // The signals are held from the check to the wait, and let through only inside ppoll, so
   // one that comes in between still ends the wait.
   const TerminationSignalsHeld held;
@@ -89,6 +94,7 @@ bool waitUntilReadable(int fd) {
     if (::ppoll(&ready, 1, nullptr, &held.previous()) >= 0 || errno != EINTR)
       return true;
   }
+#endif
 }
 
 void endBySignal(int signal) {
