@@ -1,5 +1,5 @@
-// The window's sizes, worked out from the picture's.
-#include "host/window/picture_scale.h"
+// The sizes of the picture on a screen, worked out from the picture's.
+#include "host/picture/picture_scale.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
-// The window's sizes: the 640x400 picture shown at 4:3 inside a thin border (the CGA's
-// overscan, as a monitor shows it), the default window the largest whole multiple that fits
-// the screen, and at any size a whole-number prescale before the final smoothing.
+// The picture's sizes on a screen, the window's and the page's canvas alike: the 640x400
+// picture shown at 4:3 inside a thin border (the CGA's overscan, as a monitor shows it), the
+// default window the largest whole multiple that fits the screen, and at any size a
+// whole-number prescale before the final smoothing.
 #pragma once
 
 #include <optional>
