@@ -302,7 +302,7 @@ def keyboard_problems(keldrav, address, work, scripts, case):
                              'key taken')
         status = browser.wait_for(
             "!document.getElementById('ended').hidden && "
-            "document.getElementById('ended-status').textContent", 'end')
+            "document.getElementById('ended').dataset.status", 'end')
         page_file = browser.evaluate(DOWNLOADED % case.saved)
     finally:
         browser.close()
