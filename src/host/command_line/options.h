@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/machine/start_result.h"
+#include "host/process/start_result.h"
 
 namespace keldrav {
 
