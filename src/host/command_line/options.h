@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/machine/start_result.h"
+#include "host/process/start_result.h"
 
 namespace keldrav {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "host/port/port_audio.h"
+#include "host/port/sound_card_sink.h"
 
 namespace keldrav {
 
@@ -41,7 +41,7 @@ void PortOutput::idle() {
 
 StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
                                                      std::ostream& warnings) {
-  auto opened = PortAudio::open(rate, volume, warnings);
+  auto opened = SoundCardSink::open(rate, volume, warnings);
   if (!opened)
     return opened.error();
   return std::unique_ptr<PortSink>(std::move(*opened));

@@ -15,7 +15,7 @@
 #include <ostream>
 #include <utility>
 
-#include "host/drive/interrupted_save.h"
+#include "host/process/termination_signals.h"
 
 namespace keldrav {
 namespace {

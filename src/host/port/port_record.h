@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/machine/start_result.h"
+#include "host/machine/port_sink.h"
 #include "host/port/port_clock.h"
-#include "host/port/port_sink.h"
+#include "host/process/start_result.h"
 
 namespace keldrav {
 

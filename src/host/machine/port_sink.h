@@ -1,4 +1,5 @@
-// One destination of the port's byte stream: the ppdev port, a record file, the sound card.
+// Where the machine sends the port's bytes: the ppdev port, a record file, the sound card, the
+// page's audio.
 #pragma once
 
 #include <cstdint>
