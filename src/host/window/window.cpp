@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "host/picture/icon_image.h"
 #include "host/picture/enlarged_picture.h"
+#include "host/picture/icon_image.h"
+#include "host/picture/picture_scale.h"
 #include "host/picture/screen_image.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
-#include "host/picture/picture_scale.h"
 #include "host/window/window_keyboard.h"
 #include "host/window/window_manager.h"
 #include "pc/video_memory.h"
