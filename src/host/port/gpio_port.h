@@ -12,8 +12,8 @@
 #include <string>
 
 #include "host/command_line/gpio_lines.h"
-#include "host/machine/start_result.h"
-#include "host/port/port_sink.h"
+#include "host/machine/port_sink.h"
+#include "host/process/start_result.h"
 
 namespace keldrav {
 

@@ -1,11 +1,12 @@
 // The fan-out of port bytes, and the choice of sinks from the command line.
 #include "host/port/port_output.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <utility>
 
-#include "host/port/port_audio.h"
+#include "host/port/sound_card_sink.h"
 
 namespace keldrav {
 
@@ -40,7 +41,7 @@ void PortOutput::idle() {
 
 StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
                                                      std::ostream& warnings) {
-  auto opened = PortAudio::open(rate, volume, warnings);
+  auto opened = SoundCardSink::open(rate, volume, warnings);
   if (!opened)
     return opened.error();
   return std::unique_ptr<PortSink>(std::move(*opened));
@@ -148,10 +149,14 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
       sinks.push_back(std::move(*sink));
     }
   }
-  // The sound card paces the stream by itself; the clock only when nothing else does.
+  // The sound card paces the stream by itself; the clock only when nothing else does, each
+  // byte to its time only where a sink hears it.
   std::unique_ptr<PortPacer> pacer;
   if (paceByClock && !cardPaces) {
-    pacer = std::make_unique<PortPacer>(rate, environment.clock());
+    const bool heard = std::any_of(sinks.begin(), sinks.end(),
+                                   [](const auto& sink) { return sink->hearsTiming(); });
+    pacer = std::make_unique<PortPacer>(
+        rate, environment.clock(), heard ? PortPacer::Timing::Exact : PortPacer::Timing::Coarse);
   }
   return std::make_unique<PortOutput>(std::move(sinks), std::move(pacer));
 }

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "host/command_line/options.h"
-#include "host/machine/start_result.h"
+#include "host/machine/port_sink.h"
 #include "host/port/gpio_port.h"
 #include "host/port/port_clock.h"
 #include "host/port/port_pacer.h"
 #include "host/port/port_record.h"
-#include "host/port/port_sink.h"
 #include "host/port/ppdev_port.h"
+#include "host/process/start_result.h"
 
 namespace keldrav {
 
@@ -35,7 +35,7 @@ class PortOutput final : public PortSink {
   std::unique_ptr<PortPacer> pacer_;
 };
 
-// The real sound card (PortAudio).
+// The real sound card (SoundCardSink).
 StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
                                                      std::ostream& warnings);
 

@@ -376,10 +376,10 @@ void pushWake() {
 // The program's thread; its end wakes the window thread.
 class ProgramThread {
  public:
-  ProgramThread(const std::function<int(KeySource&)>& program, KeySource& keyboard)
+  ProgramThread(const std::function<int(KeySource&, Bell&)>& program, WindowKeyboard& keyboard)
       : thread_([this, &program, &keyboard] {
           try {
-            status_ = program(keyboard);
+            status_ = program(keyboard, keyboard);
           } catch (...) {
             failure_ = std::current_exception();
           }
@@ -413,7 +413,7 @@ class ProgramThread {
 
 StartResult<int> runInWindow(const Options& options,
                              const std::function<std::optional<StartError>()>& startDevices,
-                             const std::function<int(KeySource&)>& program) {
+                             const std::function<int(KeySource& keys, Bell& bell)>& program) {
   SdlVideo video;
   if (auto failed = video.start())
     return *failed;

@@ -58,7 +58,7 @@ void WindowKeyboard::discardKeys() {
   keys_.clear();
 }
 
-void WindowKeyboard::bell() {
+void WindowKeyboard::ring() {
   ++bells_;
   wakeWindow_();
 }

@@ -29,8 +29,9 @@ namespace keldrav::port_testing {
 // Shared with the test, since the clock itself belongs to the unit under test.
 struct FakeTime {
   PortClock::TimePoint now{};
-  std::vector<PortClock::TimePoint> sleeps;  // every wake time asked for
-  std::vector<std::string>* log = nullptr;   // when set, sleeps and priority changes are logged
+  std::vector<PortClock::TimePoint> sleeps;        // every wake time asked for
+  std::vector<PortClock::TimePoint> coarseSleeps;  // and of the coarse sleeps
+  std::vector<std::string>* log = nullptr;  // when set, sleeps and priority changes are logged
 
   void advance(std::chrono::nanoseconds step) { now += step; }
 };
@@ -43,6 +44,15 @@ class FakePortClock final : public PortClock {
     time_.sleeps.push_back(wake);
     if (time_.log) {
       time_.log->push_back("sleep");
+    }
+    if (wake > time_.now) {
+      time_.now = wake;
+    }
+  }
+  void sleepCoarselyUntil(TimePoint wake) override {
+    time_.coarseSleeps.push_back(wake);
+    if (time_.log) {
+      time_.log->push_back("coarse sleep");
     }
     if (wake > time_.now) {
       time_.now = wake;
