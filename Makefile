@@ -82,10 +82,10 @@ web:
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 test-web: web build
-	tools/test_web.py $(WEB_BUILD) $(BUILD) tests/web
+	tests/web/test_web.py $(WEB_BUILD) $(BUILD) tests/web
 
 bench: build
 	$(BUILD)/keldrav_bench
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) build-asan build-fuzz build-i386 build-arm64

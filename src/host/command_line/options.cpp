@@ -233,6 +233,13 @@ std::optional<StartError> checkOptionPaths(const Options& options) {
   return std::nullopt;
 }
 
+std::vector<OptionSpelling> knownOptions() {
+  std::vector<OptionSpelling> spellings;
+  for (const option* entry = kLongOptions; entry->name != nullptr; ++entry)
+    spellings.push_back({entry->name, entry->has_arg == required_argument});
+  return spellings;
+}
+
 std::string usageText() {
   return "Usage: keldrav [OPTION]...\n"
          "The signal generator: draw a waveform with the numeric keypad, play it out of the\n"
