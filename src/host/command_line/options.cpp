@@ -8,6 +8,7 @@
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace keldrav {
@@ -119,6 +120,13 @@ std::optional<std::string> take(int code, const std::string& value, Options& opt
       break;
     case kPort:
       options.port = value;
+      options.gpioPort.reset();
+      if (isGpioPort(value)) {
+        auto lines = parseGpioLines(value);
+        if (auto* problem = std::get_if<std::string>(&lines))
+          return "--port: " + *problem;
+        options.gpioPort = std::get<GpioLines>(std::move(lines));
+      }
       break;
     case kRecord:
       options.recordFile = value;
@@ -243,6 +251,8 @@ std::string usageText() {
          "  --screenshots=DIR     where PrtSc saves the window's picture (default: .)\n"
          "  --port=DEVICE|none    the ppdev device of the real port (default: /dev/parport0\n"
          "                        when it opens; else the window plays on the sound card)\n"
+         "  --port=CHIP:LINES     the port on eight GPIO lines of a chip: its node and the\n"
+         "                        lines of D0 to D7, as gpiochip0:5,6,13,19,26,16,20,21\n"
          "  --record=FILE         also write every port byte to FILE (a WAV file for *.wav,\n"
          "                        standard output for -)\n"
          "  --audio               also play the port bytes on the sound card\n"
