@@ -226,22 +226,21 @@ var webPage = (function () {
   let framePending = false;
   let blinkTimer = null;
 
-  function layoutOf(width, height) {
-    const at = _keldrav_layout(width, height) >> 2;
-    const [x, y, pictureWidth, pictureHeight, across, down] = HEAP32.subarray(at, at + 6);
-    return { x, y, width: pictureWidth, height: pictureHeight, across, down };
+  function layoutAt(address) {
+    const at = address >> 2;
+    const [x, y, width, height, across, down] = HEAP32.subarray(at, at + 6);
+    return { x, y, width, height, across, down };
   }
   function screenSize() {
     const at = _keldrav_screen_size() >> 2;
     return [HEAP32[at], HEAP32[at + 1]];
   }
-  // The picture as the screen shows it, on a canvas of that many pixels.
-  function present(canvas, width, height) {
+  // The picture on a canvas of that many pixels, where the layout puts it.
+  function present(canvas, width, height, layout) {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    const layout = layoutOf(width, height);
     if (prescaled.width !== 640 * layout.across || prescaled.height !== 400 * layout.down) {
       prescaled.width = 640 * layout.across;
       prescaled.height = 400 * layout.down;
@@ -258,8 +257,9 @@ var webPage = (function () {
   }
   function presentOnScreen() {
     const screen = element('screen');
-    present(screen, Math.max(1, Math.round(screen.clientWidth * devicePixelRatio)),
-            Math.max(1, Math.round(screen.clientHeight * devicePixelRatio)));
+    const width = Math.max(1, Math.round(screen.clientWidth * devicePixelRatio));
+    const height = Math.max(1, Math.round(screen.clientHeight * devicePixelRatio));
+    present(screen, width, height, layoutAt(_keldrav_layout(width, height)));
   }
   function drawFrame() {
     framePending = false;
@@ -287,11 +287,11 @@ var webPage = (function () {
     screen.style.aspectRatio = width + ' / ' + height;
     new ResizeObserver(presentOnScreen).observe(screen);
   }
-  // A PNG of the screen as shown, at 4:3: the window's size at twice the picture.
+  // A PNG of the screen as shown, at 4:3, as the window's PrtSc saves it.
   function saveScreenshot() {
-    const [width, height] = screenSize();
+    const layout = layoutAt(_keldrav_saved_layout());
     const shot = document.createElement('canvas');
-    present(shot, width * 2, height * 2);
+    present(shot, layout.width, layout.height, layout);
     shot.toBlob((blob) => download(blob, 'keldrav.png'), 'image/png');
   }
   function download(blob, name) {

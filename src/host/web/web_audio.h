@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "host/port/port_sink.h"
+#include "host/machine/port_sink.h"
 
 namespace keldrav {
 

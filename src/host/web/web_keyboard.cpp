@@ -26,14 +26,14 @@ void WebKeyboard::discardKeys() {
   keys_.clear();
 }
 
-void WebKeyboard::bell() {
+void PageBell::ring() {
   page::bell();
 }
 
 void WebKeyboard::press(KeyPress key) {
   caughtUp_ = false;
   if (!keys_.push(key))
-    bell();
+    page::bell();
 }
 
 KeyState TurnTakingKeys::checkKey(bool quiet) {

@@ -2,6 +2,7 @@
 // key events, and a key script that gives the browser its turns while it plays.
 #pragma once
 
+#include "host/machine/bell.h"
 #include "host/machine/key_buffer.h"
 #include "host/machine/key_source.h"
 
@@ -15,7 +16,6 @@ class WebKeyboard : public KeySource {
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
   void discardKeys() override;
-  void bell() override;
 
   // A key of the page's keyboard, between the program's steps.
   void press(KeyPress key);
@@ -28,6 +28,12 @@ class WebKeyboard : public KeySource {
   bool caughtUp_ = false;
 };
 
+// The page's beep.
+class PageBell final : public Bell {
+ public:
+  void ring() override;
+};
+
 // A key source (the key script) whose checks give the browser its turn now and then, so that
 // the page shows the run and stays alive; what the checks find is the source's alone.
 class TurnTakingKeys : public KeySource {
@@ -37,7 +43,6 @@ class TurnTakingKeys : public KeySource {
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override { return keys_.takeKey(); }
   void discardKeys() override { keys_.discardKeys(); }
-  void bell() override { keys_.bell(); }
 
  private:
   KeySource& keys_;

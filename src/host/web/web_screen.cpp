@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "host/picture/enlarged_picture.h"
 #include "host/picture/picture_scale.h"
 #include "host/picture/picture_watch.h"
 
@@ -60,6 +61,16 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* keldrav_layout(int width, int height) {
   static std::array<std::int32_t, 6> layout;
   const keldrav::PictureScale scale = keldrav::scalePicture(width, height);
   layout = {scale.x, scale.y, scale.width, scale.height, scale.across, scale.down};
+  return layout.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const std::int32_t* keldrav_saved_layout() {
+  using namespace keldrav;
+  static std::array<std::int32_t, 6> layout;
+  const int width = shownWidth(kSavedScreenScale);
+  const int height = shownHeight(kSavedScreenScale);
+  const Prescale prescale = prescaleFor(width, height);
+  layout = {0, 0, width, height, prescale.across, prescale.down};
   return layout.data();
 }
 

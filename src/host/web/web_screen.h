@@ -26,6 +26,9 @@ double keldrav_until_blink(double now);
 // Where the picture goes on a canvas of this many pixels: x, y, width and height of the 4:3
 // picture, then the whole numbers it is first enlarged by across and down.
 const std::int32_t* keldrav_layout(int width, int height);
+// The screen picture a person saves, as the window's PrtSc saves it: the 4:3 picture with no
+// border, laid out as keldrav_layout gives it.
+const std::int32_t* keldrav_saved_layout();
 // The canvas at its smallest whole size, picture and border: width, then height.
 const std::int32_t* keldrav_screen_size();
 }

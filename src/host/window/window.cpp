@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/picture/enlarged_picture.h"
 #include "host/picture/icon_image.h"
 #include "host/picture/picture_scale.h"
 #include "host/picture/picture_watch.h"
-#include "host/picture/png_file.h"
 #include "host/picture/screen_image.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
@@ -330,7 +330,7 @@ void Window::toggleCoveringDisplay() {
 
 void Window::saveScreen() {
   const std::string name = screenFileName(screenshotsDir_);
-  if (writePng(copyVideoState(), name)) {
+  if (writeScreenPicture(copyVideoState(), name)) {
     std::fprintf(stderr, "keldrav: saved the screen as %s\n", name.c_str());
   } else {
     std::fprintf(stderr, "keldrav: cannot write the screen picture %s\n", name.c_str());
@@ -347,10 +347,10 @@ void pushWake() {
 // The program's thread; its end wakes the window thread.
 class ProgramThread {
  public:
-  ProgramThread(const std::function<int(KeySource&)>& program, KeySource& keyboard)
+  ProgramThread(const std::function<int(KeySource&, Bell&)>& program, WindowKeyboard& keyboard)
       : thread_([this, &program, &keyboard] {
           try {
-            status_ = program(keyboard);
+            status_ = program(keyboard, keyboard);
           } catch (...) {
             failure_ = std::current_exception();
           }
@@ -384,7 +384,7 @@ class ProgramThread {
 
 StartResult<int> runInWindow(const Options& options,
                              const std::function<std::optional<StartError>()>& startDevices,
-                             const std::function<int(KeySource&)>& program) {
+                             const std::function<int(KeySource& keys, Bell& bell)>& program) {
   SdlVideo video;
   if (auto failed = video.start())
     return *failed;

@@ -42,7 +42,7 @@ void WindowKeyboard::discardKeys() {
   keys_.clear();
 }
 
-void WindowKeyboard::bell() {
+void WindowKeyboard::ring() {
   ++bells_;
   wakeWindow_();
 }

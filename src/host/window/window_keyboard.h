@@ -8,12 +8,15 @@
 #include <functional>
 #include <mutex>
 
+#include "host/machine/bell.h"
 #include "host/machine/key_buffer.h"
 #include "host/machine/key_source.h"
 
 namespace keldrav {
 
-class WindowKeyboard : public KeySource {
+// The bells travel the same way as the keys, between the two threads: the window thread rings
+// them.
+class WindowKeyboard : public KeySource, public Bell {
  public:
   // wakeWindow is called on the program thread when the window thread has something to show
   // or sound: the screen changed, or a bell was asked for. It must not block.
@@ -25,7 +28,7 @@ class WindowKeyboard : public KeySource {
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
   void discardKeys() override;
-  void bell() override;
+  void ring() override;
 
   // The window thread's side.
   void press(KeyPress key);

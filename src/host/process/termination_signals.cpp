@@ -1,6 +1,6 @@
 // The termination-signal handlers: the first signal is noted for the run to end in order, a
 // second ends the process at once and removes an unfinished save's temporary file.
-#include "host/drive/interrupted_save.h"
+#include "host/process/termination_signals.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -51,7 +51,7 @@ extern "C" void onTerminationSignal(int signal) {
 
 }  // namespace
 
-void removeSavesOnSignals(std::initializer_list<int> signals) {
+void handleTerminationSignals(std::initializer_list<int> signals) {
   for (const int signal : signals) {
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
