@@ -728,8 +728,8 @@ var webPage = (function () {
       keepPlayed(copy);
       wakeSound();
       if (!soundRunning()) return;
-      sound.player.post(copy);
       sound.posted += copy.length;
+      sound.player.post(copy);  // the copy's buffer goes to the sound's thread
     },
     // How many samples wait to be played; -1 when no sound runs, and the clock paces instead.
     queuedSamples: () => (soundRunning() ? sound.posted - sound.player.played() : -1),
