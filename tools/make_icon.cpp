@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/picture/icon_image.h"
+#include "host/picture_files/png_file.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -2,7 +2,7 @@
 // held back while the queue is full so the card sets the pace.
 #include "host/port/sound_card_sink.h"
 
-#include "host/process/sound_system.h"
+#include "host/sound/sound_system.h"
 
 #include <SDL.h>
 

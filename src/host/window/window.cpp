@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "host/picture/icon_image.h"
-#include "host/picture/png_file.h"
 #include "host/picture/screen_image.h"
+#include "host/picture_files/png_file.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
 #include "host/window/picture_scale.h"

@@ -1,9 +1,9 @@
 // The snapshot files.
-#include "host/picture/snapshot.h"
+#include "host/picture_files/snapshot.h"
 
 #include <fstream>
 
-#include "host/picture/png_file.h"
+#include "host/picture_files/png_file.h"
 
 namespace keldrav {
 
