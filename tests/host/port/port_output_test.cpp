@@ -98,6 +98,7 @@ class OpenPortOutputTest : public testing::Test {
       ++ppdevOpens;
       return std::make_unique<FakePpdev>(ppdev);
     };
+    environment.gpioSystem = [this] { return std::make_unique<FakeGpio>(gpio); };
     environment.clock = [this] { return std::make_unique<FakePortClock>(time); };
     environment.diagnostics = &diagnostics;
   }
@@ -125,6 +126,7 @@ class OpenPortOutputTest : public testing::Test {
   TempDir dir;
   PpdevLog ppdev;
   int ppdevOpens = 0;
+  GpioLog gpio;
   FakeTime time;
   std::ostringstream diagnostics;
   PortEnvironment environment;
@@ -178,6 +180,34 @@ TEST_F(OpenPortOutputTest, PortNoneOpensNoDevice) {
   output->write(1);
   EXPECT_EQ(ppdevOpens, 0);
   EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(OpenPortOutputTest, GpioLinesTakeThePortsPlacePacedByTheRate) {
+  Options options;
+  options.port = "gpiochip0:0,1,2,3,4,5,6,7";
+  options.gpioPort = GpioLines{"/dev/gpiochip0", {0, 1, 2, 3, 4, 5, 6, 7}};
+  options.rate = 1000;
+  options.recordFile = dir.file("take.bin");
+  auto output = open(options);
+  ASSERT_TRUE(output);
+  const std::uint8_t pass[] = {7, 8};
+  output->write(pass);
+  output.reset();
+  EXPECT_EQ(ppdevOpens, 0);
+  EXPECT_EQ(gpio.calls, (std::vector<std::string>{
+                            "open /dev/gpiochip0", "chip info",
+                            "request 0,1,2,3,4,5,6,7 output attributes 0 consumer keldrav",
+                            "close chip", "set 7 mask 255", "set 8 mask 255", "release lines"}));
+  EXPECT_EQ(readBytes(options.recordFile.value()), (std::vector<std::uint8_t>{7, 8}));
+  EXPECT_EQ(time.sleeps.size(), 1u);  // the second byte waited for its time
+  EXPECT_EQ(diagnostics.str(), "");
+
+  gpio = GpioLog{};
+  gpio.failing = "open";
+  gpio.error = ENOENT;
+  EXPECT_EQ(failure(options),
+            "keldrav: cannot open the GPIO chip /dev/gpiochip0: no such chip; ls /dev/gpiochip* "
+            "lists the chips there are");
 }
 
 TEST_F(OpenPortOutputTest, RateWithoutAudioPacesAndSetsTheWavRate) {
