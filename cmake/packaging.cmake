@@ -14,6 +14,10 @@ add_custom_command(
   COMMAND make_icon ${ICON_DIR} ${ICON_SIZES}
   DEPENDS make_icon
   COMMENT "Drawing the icons")
+# The README's pictures at 4:3 as PrtSc saves them (make doc-pictures).
+add_executable(enlarge_picture EXCLUDE_FROM_ALL tools/enlarge_picture.cpp)
+target_link_libraries(enlarge_picture PRIVATE keldrav_host)
+target_include_directories(enlarge_picture PRIVATE src)
 configure_file(data/keldrav.1.in ${PROJECT_BINARY_DIR}/keldrav.1 @ONLY)
 set(MAN_PAGE ${PROJECT_BINARY_DIR}/keldrav.1.gz)
 add_custom_command(

@@ -1,19 +1,20 @@
-// The PNG files, written by libpng's simplified interface.
+// The PNG files, written and read by libpng's simplified interface.
 #include "host/picture_files/png_file.h"
 
 #include <png.h>
 
-#include <cstdint>
+#include <vector>
 
-#include "host/picture/screen_image.h"
+#include "host/picture/enlarged_picture.h"
+#include "host/picture/picture_scale.h"
 
 namespace keldrav {
 
 namespace {
 
 // Rows top first, of width pixels in the given PNG_FORMAT_*.
-bool writePixels(const std::string& path, int width, int height, png_uint_32 format,
-                 const std::uint8_t* pixels) {
+bool writePixels(int width, int height, png_uint_32 format, const std::uint8_t* pixels,
+                 const std::string& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(width);
@@ -28,12 +29,37 @@ bool writePixels(const std::string& path, int width, int height, png_uint_32 for
 
 bool writePng(const VideoState& state, const std::string& path) {
   const ScreenImage image = renderScreen(state, true);
-  return writePixels(path, ScreenImage::kWidth, ScreenImage::kHeight, PNG_FORMAT_RGB,
-                     image.rgb.data());
+  return writeRgbPng(ScreenImage::kWidth, ScreenImage::kHeight, image.rgb, path);
+}
+
+bool writeScreenPicture(const VideoState& state, const std::string& path) {
+  const RgbPicture enlarged = enlargePicture(
+      renderScreen(state, true), shownWidth(kSavedScreenScale), shownHeight(kSavedScreenScale));
+  return writeRgbPng(enlarged.width, enlarged.height, enlarged.rgb, path);
+}
+
+bool writeRgbPng(int width, int height, std::span<const std::uint8_t> rgb,
+                 const std::string& path) {
+  return writePixels(width, height, PNG_FORMAT_RGB, rgb.data(), path);
 }
 
 bool writeIconPng(const IconImage& icon, const std::string& path) {
-  return writePixels(path, icon.size, icon.size, PNG_FORMAT_RGBA, icon.rgba.data());
+  return writePixels(icon.size, icon.size, PNG_FORMAT_RGBA, icon.rgba.data(), path);
+}
+
+std::optional<RgbPicture> readPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0)
+    return std::nullopt;
+  png.format = PNG_FORMAT_RGB;
+  RgbPicture picture{static_cast<int>(png.width), static_cast<int>(png.height),
+                     std::vector<std::uint8_t>(PNG_IMAGE_SIZE(png))};
+  const bool read = png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+  png_image_free(&png);
+  if (!read)
+    return std::nullopt;
+  return picture;
 }
 
 }  // namespace keldrav

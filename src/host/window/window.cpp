@@ -15,12 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "host/picture/enlarged_picture.h"
 #include "host/picture/icon_image.h"
+#include "host/picture/picture_scale.h"
 #include "host/picture/screen_image.h"
 #include "host/picture_files/png_file.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
-#include "host/window/picture_scale.h"
 #include "host/window/window_keyboard.h"
 #include "host/window/window_manager.h"
 #include "pc/video_memory.h"
@@ -359,7 +360,7 @@ void Window::toggleCoveringDisplay() {
 
 void Window::saveScreen() {
   const std::string name = screenFileName(screenshotsDir_);
-  if (writePng(copyVideoState(), name)) {
+  if (writeScreenPicture(copyVideoState(), name)) {
     std::fprintf(stderr, "keldrav: saved the screen as %s\n", name.c_str());
   } else {
     std::fprintf(stderr, "keldrav: cannot write the screen picture %s\n", name.c_str());
