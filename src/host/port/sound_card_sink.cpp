@@ -22,10 +22,12 @@ constexpr auto kDrainLimit = std::chrono::milliseconds(500);
 StartError sdlError(const char* doing) {
   std::string error = SDL_GetError();
   std::replace(error.begin(), error.end(), '\n', ' ');
-  return deviceError(
+  StartError failure = deviceError(
       std::string("--audio: ") + doing + ": " + error +
       "; check that the sound card or sound server is there (SDL_AUDIODRIVER chooses the "
       "driver), or play without --audio");
+  failure.cause = std::string(doing) + ": " + error;
+  return failure;
 }
 
 // The device's own buffer: a power of two near 10 ms, so the queue, not the device, holds
