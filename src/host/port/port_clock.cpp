@@ -1,12 +1,11 @@
 // The monotonic clock behind port pacing and record flushing.
 #include "host/port/port_clock.h"
 
+#include "host/drive/interrupted_save.h"
+
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
-#include <time.h>
-
-#include <cerrno>
 
 namespace keldrav {
 namespace {
@@ -38,16 +37,10 @@ class SteadyPortClock final : public PortClock {
 
   void sleepUntil(TimePoint wake) override {
     takeNoTimerSlack();
-    // The steady clock is CLOCK_MONOTONIC, so its time points are that clock's readings.
-    const auto sleepEnd =
-        std::chrono::duration_cast<nanoseconds>((wake - kWatchedTail).time_since_epoch());
-    if (wake - now() >= 2 * kWatchedTail) {
-      timespec until{};
-      until.tv_sec = static_cast<time_t>(sleepEnd.count() / 1'000'000'000);
-      until.tv_nsec = static_cast<long>(sleepEnd.count() % 1'000'000'000);
-      while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-      }
-    }
+    // A long sleep (--rate=1 waits a second a byte) ends with a termination signal or the
+    // window's close, so that the run ends at once.
+    if (wake - now() >= 2 * kWatchedTail && !sleepUnlessRunEnds(wake - kWatchedTail - now()))
+      return;
     while (now() < wake) {
     }
   }

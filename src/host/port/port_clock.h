@@ -11,7 +11,8 @@ class PortClock {
   using TimePoint = std::chrono::steady_clock::time_point;
   virtual ~PortClock() = default;
   virtual TimePoint now() = 0;
-  // Returns no earlier than wake, and as soon after it as the machine allows.
+  // Returns no earlier than wake, and as soon after it as the machine allows; or at once when
+  // the run is asked to end.
   virtual void sleepUntil(TimePoint wake) = 0;
   // Paced writes follow on the calling thread, one every period. Where the thread spends most
   // of each period asleep and the system grants it, it runs at real-time priority, so that no

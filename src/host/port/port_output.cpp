@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/drive/interrupted_save.h"
 #include "host/port/port_audio.h"
 
 namespace keldrav {
@@ -23,10 +24,13 @@ void PortOutput::write(std::span<const std::uint8_t> values) {
       sink->write(values);
     return;
   }
-  // Paced bytes go out one by one, each no earlier than its due time.
+  // Paced bytes go out one by one, each no earlier than its due time. A run asked to end stops
+  // in the middle of a pass: at a slow rate the rest could take minutes.
   pacer_->beginStretch();
   for (std::uint8_t value : values) {
     pacer_->pace();
+    if (runEndAsked())
+      return;
     for (const auto& sink : sinks_)
       sink->write(value);
     pacer_->written();
