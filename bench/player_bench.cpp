@@ -46,7 +46,6 @@ class BenchKeys : public KeySource {
   }
   KeyPress takeKey() override { return {27, 1}; }
   void discardKeys() override {}
-  void bell() override {}
 
  private:
   long emptyChecks_ = 0;

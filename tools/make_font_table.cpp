@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -200,15 +201,12 @@ Font readPsf1(const std::vector<std::uint8_t>& bytes) {
 
 // One UTF-8 character of a version 2 table.
 char32_t readUtf8(const std::vector<std::uint8_t>& bytes, std::size_t& at) {
-  const std::uint8_t lead = bytes[at++];
-  const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : 4;
-  char32_t value = length == 1 ? lead : lead & (0x3F >> (length - 1));
-  for (int next = 1; next < length; ++next) {
-    if (at >= bytes.size())
-      fail("the font's Unicode table is cut short");
-    value = value << 6 | (bytes[at++] & 0x3F);
-  }
-  return value;
+  const std::string_view rest(reinterpret_cast<const char*>(bytes.data()) + at, bytes.size() - at);
+  const std::optional<keldrav::Utf8Character> next = keldrav::firstUtf8Character(rest);
+  if (!next)
+    fail("the font's Unicode table is not valid UTF-8");
+  at += next->length;
+  return next->character;
 }
 
 // Version 2: a header with the glyph count and size; the table in UTF-8, each glyph's list

@@ -10,11 +10,11 @@
 #include "app/program_flow.h"
 #include "host/command_line/options.h"
 #include "host/drive/dos_drive.h"
-#include "host/drive/interrupted_save.h"
 #include "host/machine/host_machine.h"
-#include "host/machine/run_stop.h"
 #include "host/picture/snapshot.h"
 #include "host/port/port_output.h"
+#include "host/process/run_stop.h"
+#include "host/process/termination_signals.h"
 #include "host/script/key_script.h"
 #include "host/script/script_keyboard.h"
 #include "host/window/window.h"
@@ -51,7 +51,7 @@ int runHost(const Options& options, const ClosedStreams& closed) {
   // A termination signal ends the run in order, in the window as headless: a save finishes or
   // leaves no temporary file, the record keeps every byte. (Installed before the window's
   // library starts, which then leaves them alone.)
-  removeSavesOnSignals({SIGINT, SIGTERM, SIGHUP});
+  handleTerminationSignals({SIGINT, SIGTERM, SIGHUP});
 
   // A record whose reader has gone fails its writes with EPIPE and stops; a file that reaches
   // the size limit of the process fails its writes with EFBIG like a full disk: the record
@@ -100,8 +100,9 @@ int runHost(const Options& options, const ClosedStreams& closed) {
         if (auto problem =
                 writeSnapshot(options.snapshotsDir, name, copyVideoState(), options.keysFile))
           throw RunStop{*problem};
-      },
-      [] { std::fputs("bell\n", stderr); });
+      });
+  // With a key script each bell is a line on the console, in the window too.
+  BellLine bellLine;
 
   int status = 0;
   try {
@@ -109,8 +110,14 @@ int runHost(const Options& options, const ClosedStreams& closed) {
       // A key script drives the program in the window too; without one the window's keyboard
       // does.
       const StartResult<int> windowStatus =
-          runInWindow(options, startPort, [&](KeySource& windowKeys) {
-            host.useKeys(options.keysFile ? static_cast<KeySource&>(scriptKeyboard) : windowKeys);
+          runInWindow(options, startPort, [&](KeySource& windowKeys, Bell& windowBell) {
+            if (options.keysFile) {
+              host.useKeys(scriptKeyboard);
+              host.useBell(bellLine);
+            } else {
+              host.useKeys(windowKeys);
+              host.useBell(windowBell);
+            }
             return programMain();
           });
       if (!windowStatus)
@@ -118,6 +125,7 @@ int runHost(const Options& options, const ClosedStreams& closed) {
       status = *windowStatus;
     } else {
       host.useKeys(scriptKeyboard);
+      host.useBell(bellLine);
       status = programMain();
     }
   } catch (const RunStop& stop) {

@@ -74,26 +74,50 @@ std::string utf8OfCode(std::uint8_t code) {
   return out;
 }
 
+std::optional<Utf8Character> firstUtf8Character(std::string_view text) {
+  if (text.empty())
+    return std::nullopt;
+  const auto byte = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80)
+    return Utf8Character{lead, 1};
+  // The lead byte gives the length and the range of the byte after it: narrower than 80..BF
+  // after E0 and F0 (no overlong forms), ED (no surrogates) and F4 (nothing past U+10FFFF).
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return std::nullopt;  // a continuation byte, C0, C1 or F5 to FF
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high)
+    return std::nullopt;
+  char32_t character = lead & (0x7F >> length);
+  for (std::size_t next = 1; next < length; ++next) {
+    if ((byte(next) & 0xC0) != 0x80)
+      return std::nullopt;
+    character = character << 6 | (byte(next) & 0x3F);
+  }
+  return Utf8Character{character, length};
+}
+
 std::optional<std::vector<char32_t>> decodeUtf8(std::string_view text) {
   std::vector<char32_t> out;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    int length = lead < 0x80         ? 1
-                 : (lead >> 5) == 6  ? 2
-                 : (lead >> 4) == 14 ? 3
-                 : (lead >> 3) == 30 ? 4
-                                     : 0;
-    if (length == 0 || at + length > text.size())
+  while (!text.empty()) {
+    const std::optional<Utf8Character> next = firstUtf8Character(text);
+    if (!next)
       return std::nullopt;
-    char32_t character = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int next = 1; next < length; ++next) {
-      const auto follow = static_cast<unsigned char>(text[at + next]);
-      if ((follow & 0xC0) != 0x80)
-        return std::nullopt;
-      character = (character << 6) | (follow & 0x3F);
-    }
-    out.push_back(character);
-    at += length;
+    out.push_back(next->character);
+    text.remove_prefix(next->length);
   }
   return out;
 }

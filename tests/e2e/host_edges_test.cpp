@@ -73,6 +73,7 @@ TEST(KeyScriptInputTest, EndlessBinaryOrUnreadableScriptsAreRefusedAtStart) {
   }
   writeFile(dir + "/random.bin", random);
   writeFile(dir + "/long.txt", "Esc " + std::string(100'000, '\x01') + "\n");
+  writeFile(dir + "/overlong.txt", "Esc wait 1 \"\xC0\xAF\"");  // an overlong '/'
   struct Case {
     std::string keys;
     std::string says;
@@ -82,6 +83,7 @@ TEST(KeyScriptInputTest, EndlessBinaryOrUnreadableScriptsAreRefusedAtStart) {
       {dir, "is a directory"},
       {dir + "/random.bin", "key script line"},
       {dir + "/long.txt", "line 1: token longer than 256 bytes '\\x01\\x01"},
+      {dir + "/overlong.txt", "line 1: quoted text is not valid UTF-8"},
       {dir + "/missing", "cannot read the key script"},
       {dir + "/two\nlines", "/two\\x0Alines"},  // a name cannot break the line
   };

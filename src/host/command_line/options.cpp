@@ -8,6 +8,7 @@
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace keldrav {
@@ -133,6 +134,13 @@ std::optional<std::string> take(int code, const std::string& value, Options& opt
       break;
     case kPort:
       options.port = value;
+      options.gpioPort.reset();
+      if (isGpioPort(value)) {
+        auto lines = parseGpioLines(value);
+        if (auto* problem = std::get_if<std::string>(&lines))
+          return "--port: " + *problem;
+        options.gpioPort = std::get<GpioLines>(std::move(lines));
+      }
       break;
     case kRecord:
       options.recordFile = value;
@@ -252,6 +260,13 @@ std::optional<StartError> checkOptionPaths(const Options& options) {
   return std::nullopt;
 }
 
+std::vector<OptionSpelling> knownOptions() {
+  std::vector<OptionSpelling> spellings;
+  for (const option* entry = kLongOptions; entry->name != nullptr; ++entry)
+    spellings.push_back({entry->name, entry->has_arg == required_argument});
+  return spellings;
+}
+
 std::string usageText() {
   return "Usage: keldrav [OPTION]...\n"
          "The signal generator: draw a waveform with the numeric keypad, play it out of the\n"
@@ -263,6 +278,8 @@ std::string usageText() {
          "  --screenshots=DIR     where PrtSc saves the window's picture (default: .)\n"
          "  --port=DEVICE|none    the ppdev device of the real port (default: /dev/parport0\n"
          "                        when it opens; else the window plays on the sound card)\n"
+         "  --port=CHIP:LINES     the port on eight GPIO lines of a chip: its node and the\n"
+         "                        lines of D0 to D7, as gpiochip0:5,6,13,19,26,16,20,21\n"
          "  --record=FILE         also write every port byte to FILE (a WAV file for *.wav,\n"
          "                        standard output for -)\n"
          "  --audio               also play the port bytes on the sound card\n"
@@ -277,7 +294,8 @@ std::string usageText() {
          "  -h, --help, --version\n"
          "Options take --name=value or --name value.\n"
          "\n"
-         "In the window, Alt+Enter toggles fullscreen and PrtSc saves a PNG of the screen.\n"
+         "In the window, Alt+Enter toggles fullscreen and PrtSc saves a PNG of the screen\n"
+         "(1280x960, the picture at 4:3).\n"
          "\n"
          "Exit status: 0 normal end, the error number after a run-time error, 130 after a\n"
          "break, 2 for a bad option, a missing directory or a bad key script, 255 when a\n"

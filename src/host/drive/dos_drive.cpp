@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/drive/interrupted_save.h"
+#include "host/process/termination_signals.h"
 #include "pc/code_page_437.h"
 
 namespace keldrav {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/drive/interrupted_save.h"
+#include "host/process/termination_signals.h"
 
 #include "pc/video_memory.h"
 
@@ -66,7 +66,7 @@ void HostMachine::discardKeys() {
 }
 
 void HostMachine::bell() {
-  keys_->bell();
+  bell_->ring();
 }
 
 std::optional<std::uint8_t> HostMachine::readStdinByte() {

@@ -1,5 +1,5 @@
-// The real machine behind the program: the keyboard of the window or of a key script, the
-// process's standard streams, and the port sinks.
+// The real machine behind the program: the keyboard of the window or of a key script, its bell,
+// the process's standard streams, and the port sinks.
 #pragma once
 
 #include <array>
@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "host/machine/bell.h"
 #include "host/machine/key_source.h"
-#include "host/port/port_sink.h"
+#include "host/machine/port_sink.h"
 #include "pc/file_services.h"
 #include "pc/machine.h"
 
@@ -33,6 +34,7 @@ class HostMachine : public Machine {
   HostMachine(bool stdinConsole, bool stdoutConsole);
 
   void useKeys(KeySource& keys) { keys_ = &keys; }
+  void useBell(Bell& bell) { bell_ = &bell; }
   // Where port writes go; none until the sinks have started.
   void usePort(PortSink* port) { port_ = port; }
   // The drives behind files(): the host's DosDrive.
@@ -55,6 +57,7 @@ class HostMachine : public Machine {
 
  private:
   KeySource* keys_ = nullptr;
+  Bell* bell_ = nullptr;
   FileServices* files_ = nullptr;
   bool stdinConsole_;
   bool stdoutConsole_;

@@ -1,4 +1,4 @@
-// Where the host's keys come from: the window's keyboard or a key script.
+// Where the host's keys come from: the window's keyboard, the page's or a key script.
 #pragma once
 
 #include "pc/machine.h"
@@ -13,7 +13,6 @@ class KeySource {
   virtual KeyState checkKey(bool quiet) = 0;
   virtual KeyPress takeKey() = 0;
   virtual void discardKeys() = 0;
-  virtual void bell() = 0;
 };
 
 }  // namespace keldrav

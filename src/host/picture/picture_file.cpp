@@ -8,7 +8,7 @@
 #include <random>
 #include <string_view>
 
-#include "host/drive/interrupted_save.h"
+#include "host/process/termination_signals.h"
 
 namespace keldrav {
 namespace {

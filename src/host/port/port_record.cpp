@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include <ostream>
 #include <utility>
 
-#include "host/drive/interrupted_save.h"
+#include "host/process/termination_signals.h"
 
 namespace keldrav {
 namespace {
@@ -166,7 +167,11 @@ PortRecord::PortRecord(std::string path, bool wav, const Settings& settings, int
       untilClock_(clockEvery_),
       lastFlush_(clock_->now()) {
   struct stat status {};
-  seekable_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+  const bool known = ::fstat(fd_, &status) == 0;
+  seekable_ = known && S_ISREG(status.st_mode);
+  // Major 1 holds the kernel's memory devices: /dev/null, /dev/zero and their kin.
+  const bool memoryDevice = S_ISCHR(status.st_mode) && major(status.st_rdev) == 1;
+  timingHeard_ = !known || !(seekable_ || S_ISBLK(status.st_mode) || memoryDevice);
   if (!wav_) {
     dataLimit_ = settings.sizeLimit;
   } else if (settings.sizeLimit > kWavHeaderSize) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/machine/start_result.h"
+#include "host/machine/port_sink.h"
 #include "host/port/port_clock.h"
-#include "host/port/port_sink.h"
+#include "host/process/start_result.h"
 
 namespace keldrav {
 
@@ -45,6 +45,9 @@ class PortRecord final : public PortSink {
 
   void write(std::uint8_t value) override;
   void write(std::span<const std::uint8_t> values) override;
+  // A pipe, a FIFO, a terminal or a device may have a reader playing the bytes as they come;
+  // a regular file, a disk or /dev/null keeps or drops them whatever their timing.
+  bool hearsTiming() const override { return timingHeard_; }
 
   // Sends the buffered bytes to the file and brings the WAV sizes up to date, so a run that
   // is killed leaves a readable file. Also done once a second; a full buffer only sends the
@@ -82,6 +85,7 @@ class PortRecord final : public PortSink {
   bool stopped_ = false;   // full or failed: further bytes are dropped
   bool failed_ = false;    // the file could not be written: it is left alone
   bool seekable_ = false;  // a regular file, whose WAV sizes are kept right in place
+  bool timingHeard_ = true;
 };
 
 }  // namespace keldrav

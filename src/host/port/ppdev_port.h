@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "host/machine/start_result.h"
-#include "host/port/port_sink.h"
+#include "host/machine/port_sink.h"
+#include "host/process/start_result.h"
 
 namespace keldrav {
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/machine/start_result.h"
+#include "host/process/start_result.h"
 #include "pc/machine.h"
 
 namespace keldrav {

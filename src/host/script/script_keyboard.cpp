@@ -6,11 +6,8 @@
 
 namespace keldrav {
 
-ScriptKeyboard::ScriptKeyboard(const Reading& script, Snapshot snapshot, BellOutput bellOutput)
-    : arrivals_(script()),
-      takes_(script()),
-      snapshot_(std::move(snapshot)),
-      bellOutput_(std::move(bellOutput)) {}
+ScriptKeyboard::ScriptKeyboard(const Reading& script, Snapshot snapshot)
+    : arrivals_(script()), takes_(script()), snapshot_(std::move(snapshot)) {}
 
 void ScriptKeyboard::arrive() {
   while (emptyChecksToWait_ == 0 && !ended_) {
@@ -59,11 +56,6 @@ KeyPress ScriptKeyboard::takeKey() {
 void ScriptKeyboard::discardKeys() {
   while (waiting_ > 0)
     takeKey();
-}
-
-void ScriptKeyboard::bell() {
-  ++bells_;
-  bellOutput_();
 }
 
 }  // namespace keldrav

@@ -19,16 +19,12 @@ class ScriptKeyboard : public KeySource {
   // A new reading of the script from its start.
   using Reading = std::function<Events()>;
   using Snapshot = std::function<void(const std::string& name)>;
-  using BellOutput = std::function<void()>;
 
-  ScriptKeyboard(const Reading& script, Snapshot snapshot, BellOutput bellOutput);
+  ScriptKeyboard(const Reading& script, Snapshot snapshot);
 
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
   void discardKeys() override;
-  void bell() override;
-
-  int bells() const { return bells_; }
 
  private:
   // Moves the script on to its next wait: keys into the buffer, snapshots taken.
@@ -43,8 +39,6 @@ class ScriptKeyboard : public KeySource {
   std::uint64_t waiting_ = 0;  // keys arrived and not yet taken
   unsigned emptyChecksToWait_ = 0;
   Snapshot snapshot_;
-  BellOutput bellOutput_;
-  int bells_ = 0;
 };
 
 }  // namespace keldrav

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/port/port_sink.h"
+#include "host/machine/port_sink.h"
 
 namespace keldrav {
 

@@ -42,7 +42,7 @@ void WebKeyboard::discardKeys() {
   keys_.clear();
 }
 
-void WebKeyboard::bell() {
+void PageBell::ring() {
   page::bell();
 }
 
@@ -52,7 +52,7 @@ void WebKeyboard::press(KeyPress key) {
     keys_.push_back(key);
     return;
   }
-  bell();
+  page::bell();
 }
 
 KeyState TurnTakingKeys::checkKey(bool quiet) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 
+#include "host/machine/bell.h"
 #include "host/machine/key_source.h"
 
 namespace keldrav {
@@ -20,7 +21,6 @@ class WebKeyboard : public KeySource {
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
   void discardKeys() override;
-  void bell() override;
 
   // A key of the page's keyboard, between the program's steps.
   void press(KeyPress key);
@@ -34,6 +34,12 @@ class WebKeyboard : public KeySource {
   bool caughtUp_ = false;
 };
 
+// The page's beep.
+class PageBell final : public Bell {
+ public:
+  void ring() override;
+};
+
 // A key source (the key script) whose checks give the browser its turn now and then, so that
 // the page shows the run and stays alive; what the checks find is the source's alone.
 class TurnTakingKeys : public KeySource {
@@ -43,7 +49,6 @@ class TurnTakingKeys : public KeySource {
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override { return keys_.takeKey(); }
   void discardKeys() override { keys_.discardKeys(); }
-  void bell() override { keys_.bell(); }
 
  private:
   KeySource& keys_;

@@ -12,9 +12,9 @@
 #include "app/program_flow.h"
 #include "host/drive/dos_drive.h"
 #include "host/machine/host_machine.h"
-#include "host/machine/run_stop.h"
-#include "host/machine/start_result.h"
 #include "host/picture/snapshot_text.h"
+#include "host/process/run_stop.h"
+#include "host/process/start_result.h"
 #include "host/script/key_script.h"
 #include "host/script/script_keyboard.h"
 #include "host/web/web_audio.h"
@@ -86,15 +86,18 @@ int runPage() {
           return std::move(*event);
         };
       },
-      [](const std::string& name) { page::addSnapshot(name, textSnapshot(copyVideoState())); },
-      [] { std::fputs("bell\n", stderr); });
+      [](const std::string& name) { page::addSnapshot(name, textSnapshot(copyVideoState())); });
   TurnTakingKeys scriptKeys(scriptKeyboard);
   WebKeyboard keyboard;
+  PageBell pageBell;
+  BellLine bellLine;
   if (scriptText) {
     host.useKeys(scriptKeys);
+    host.useBell(bellLine);
   } else {
     pageKeyboard = &keyboard;
     host.useKeys(keyboard);
+    host.useBell(pageBell);
   }
   int status = 0;
   try {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/port/sound_system.h"
+#include "host/process/sound_system.h"
 
 namespace keldrav {
 

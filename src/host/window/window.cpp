@@ -17,14 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "host/drive/interrupted_save.h"
+#include "host/picture/enlarged_picture.h"
 #include "host/picture/icon_image.h"
 #include "host/picture/picture_file.h"
-#include "host/picture/png_file.h"
+#include "host/picture/picture_scale.h"
+#include "host/process/termination_signals.h"
 #include "host/picture/screen_image.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
-#include "host/window/picture_scale.h"
 #include "host/window/window_keyboard.h"
 #include "host/window/window_manager.h"
 #include "pc/video_memory.h"
@@ -358,7 +358,7 @@ void Window::saveScreen() {
         (std::filesystem::path(screenshotsDir_) / ("keldrav-" + std::to_string(number) + ".png"))
             .string();
     const int error =
-        createNewFile(name, [&state](std::FILE* file) { return writePng(state, file); });
+        createNewFile(name, [&state](std::FILE* file) { return writeScreenPicture(state, file); });
     if (error == EEXIST)
       continue;
     if (error == 0) {
@@ -381,10 +381,10 @@ void pushWake() {
 // The program's thread; its end wakes the window thread.
 class ProgramThread {
  public:
-  ProgramThread(const std::function<int(KeySource&)>& program, KeySource& keyboard)
+  ProgramThread(const std::function<int(KeySource&, Bell&)>& program, WindowKeyboard& keyboard)
       : thread_([this, &program, &keyboard] {
           try {
-            status_ = program(keyboard);
+            status_ = program(keyboard, keyboard);
           } catch (...) {
             failure_ = std::current_exception();
           }
@@ -418,7 +418,7 @@ class ProgramThread {
 
 StartResult<int> runInWindow(const Options& options,
                              const std::function<std::optional<StartError>()>& startDevices,
-                             const std::function<int(KeySource&)>& program) {
+                             const std::function<int(KeySource& keys, Bell& bell)>& program) {
   SdlVideo video;
   if (auto failed = video.start())
     return *failed;

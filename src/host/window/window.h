@@ -6,17 +6,18 @@
 #include <optional>
 
 #include "host/command_line/options.h"
+#include "host/machine/bell.h"
 #include "host/machine/key_source.h"
-#include "host/machine/start_result.h"
+#include "host/process/start_result.h"
 
 namespace keldrav {
 
-// Opens the window, starts the devices and runs program(keyboard) on a program thread, showing
-// the video memory once a frame until the program ends; gives the program's status. Closing
+// Opens the window, starts the devices and runs program(keyboard, bell) on a program thread,
+// showing the video memory once a frame until the program ends; gives the program's status. Closing
 // the window makes every later key check find Shutdown. When no window can be opened (no
 // display) or the devices do not start, nothing is run and the result is why.
 StartResult<int> runInWindow(const Options& options,
                              const std::function<std::optional<StartError>()>& startDevices,
-                             const std::function<int(KeySource&)>& program);
+                             const std::function<int(KeySource& keys, Bell& bell)>& program);
 
 }  // namespace keldrav

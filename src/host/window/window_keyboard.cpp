@@ -4,7 +4,7 @@
 #include <chrono>
 #include <utility>
 
-#include "host/drive/interrupted_save.h"
+#include "host/process/termination_signals.h"
 
 #include "pc/video_memory.h"
 
@@ -68,7 +68,7 @@ void WindowKeyboard::discardKeys() {
   keys_.clear();
 }
 
-void WindowKeyboard::bell() {
+void WindowKeyboard::ring() {
   ++bells_;
   wakeWindow_();
 }

@@ -10,11 +10,14 @@
 #include <functional>
 #include <mutex>
 
+#include "host/machine/bell.h"
 #include "host/machine/key_source.h"
 
 namespace keldrav {
 
-class WindowKeyboard : public KeySource {
+// The bells travel the same way as the keys, between the two threads: the window thread rings
+// them.
+class WindowKeyboard : public KeySource, public Bell {
  public:
   // The PC's keyboard buffer holds 15 keys; a key pressed when it is full is lost with a beep.
   static constexpr std::size_t kBufferSize = 15;
@@ -29,7 +32,7 @@ class WindowKeyboard : public KeySource {
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
   void discardKeys() override;
-  void bell() override;
+  void ring() override;
 
   // The window thread's side.
   void press(KeyPress key);

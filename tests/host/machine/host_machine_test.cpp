@@ -1,6 +1,7 @@
 // The host machine: what a key check tells the keyboard and the port (whether anything was
 // written to the screen or the port since the previous check, and when the port's writing
-// stopped), and a standard output that cannot be written is not lost without a word.
+// stopped), a standard output that cannot be written is not lost without a word, and the bell
+// sounds where it was sent.
 #include "host/machine/host_machine.h"
 
 #include <fcntl.h>
@@ -42,7 +43,6 @@ class LoggingKeys final : public KeySource {
   }
   KeyPress takeKey() override { return {}; }
   void discardKeys() override {}
-  void bell() override {}
 
  private:
   std::vector<std::string>& log_;
@@ -81,6 +81,17 @@ TEST(HostMachineTest, AKeyCheckIsQuietOnlyWhenNothingWasWrittenSinceThePreviousO
   EXPECT_EQ(log,
             (std::vector<std::string>{"quiet check", "byte 7", "check", "byte 7", "check", "idle",
                                       "quiet check", "quiet check", "check", "quiet check"}));
+}
+
+// A headless run's bells are lines on standard error, one each.
+TEST(HostMachineTest, EachBellOfARunWithoutSoundIsALine) {
+  BellLine bellLine;
+  HostMachine host(true, true);
+  host.useBell(bellLine);
+  testing::internal::CaptureStderr();
+  host.bell();
+  host.bell();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "bell\nbell\n");
 }
 
 }  // namespace

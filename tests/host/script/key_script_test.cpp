@@ -180,9 +180,8 @@ TEST(KeyScriptTest, AStreamReadByteByByteGivesTheSameEvents) {
 
 TEST(ScriptKeyboardTest, KeysArriveTogetherUpToAWaitThenTheEndOfInput) {
   std::vector<std::string> snaps;
-  ScriptKeyboard keyboard(
-      played("\"ab\" snap one wait 2 \"c\" snap two"),
-      [&snaps](const std::string& name) { snaps.push_back(name); }, [] {});
+  ScriptKeyboard keyboard(played("\"ab\" snap one wait 2 \"c\" snap two"),
+                          [&snaps](const std::string& name) { snaps.push_back(name); });
   ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
   EXPECT_EQ(snaps, std::vector<std::string>{"one"});
   EXPECT_EQ(keyboard.takeKey().character, 'a');
@@ -197,17 +196,11 @@ TEST(ScriptKeyboardTest, KeysArriveTogetherUpToAWaitThenTheEndOfInput) {
   EXPECT_EQ(keyboard.checkKey(false), KeyState::EndOfInput);
 }
 
-TEST(ScriptKeyboardTest, DiscardEmptiesTheBufferAndBellsAreCounted) {
-  int bellLines = 0;
-  ScriptKeyboard keyboard(
-      played("\"xyz\""), [](const std::string&) {}, [&bellLines] { ++bellLines; });
+TEST(ScriptKeyboardTest, DiscardEmptiesTheBuffer) {
+  ScriptKeyboard keyboard(played("\"xyz\""), [](const std::string&) {});
   ASSERT_EQ(keyboard.checkKey(false), KeyState::Waiting);
   keyboard.discardKeys();
   EXPECT_EQ(keyboard.checkKey(false), KeyState::EndOfInput);
-  keyboard.bell();
-  keyboard.bell();
-  EXPECT_EQ(keyboard.bells(), 2);
-  EXPECT_EQ(bellLines, 2);
 }
 
 }  // namespace

@@ -249,8 +249,8 @@ TEST(WindowKeyboardTest, BellsAndNewPicturesWakeTheWindowThread) {
   resetVideoState();
   int wakes = 0;
   WindowKeyboard keyboard([&wakes] { ++wakes; });
-  keyboard.bell();
-  keyboard.bell();
+  keyboard.ring();
+  keyboard.ring();
   EXPECT_EQ(keyboard.takeBells(), 2);
   EXPECT_EQ(keyboard.takeBells(), 0);
   EXPECT_EQ(wakes, 2);

@@ -9,33 +9,33 @@
 #include <string>
 #include <vector>
 
-#include "host/machine/start_result.h"
-#include "host/port/port_sink.h"
+#include "host/machine/port_sink.h"
+#include "host/process/start_result.h"
 
 namespace keldrav {
 
-class PortAudio final : public PortSink {
+class SoundCardSink final : public PortSink {
  public:
   // Opens the audio subsystem and the default output device at rate samples per second, its
   // samples at volume percent; the start-up error line when it cannot. warnings receives the
   // line if the device stops.
-  static StartResult<std::unique_ptr<PortAudio>> open(unsigned rate, unsigned volume,
-                                                      std::ostream& warnings);
+  static StartResult<std::unique_ptr<SoundCardSink>> open(unsigned rate, unsigned volume,
+                                                          std::ostream& warnings);
 
   // The sample the card plays for a port byte at volume percent (0 to 100): the byte's distance
   // from the midpoint 128 scaled, rounded half away from the midpoint.
   static std::uint8_t level(std::uint8_t value, unsigned volume);
 
   // Lets the queued samples play out, then closes the device.
-  ~PortAudio() override;
-  PortAudio(const PortAudio&) = delete;
-  PortAudio& operator=(const PortAudio&) = delete;
+  ~SoundCardSink() override;
+  SoundCardSink(const SoundCardSink&) = delete;
+  SoundCardSink& operator=(const SoundCardSink&) = delete;
 
   // Waits while about 50 ms of samples are queued.
   void write(std::uint8_t value) override;
 
  private:
-  PortAudio(std::uint32_t device, unsigned rate, unsigned volume, std::ostream& warnings);
+  SoundCardSink(std::uint32_t device, unsigned rate, unsigned volume, std::ostream& warnings);
 
   void queueChunk();
   bool devicePlaying();

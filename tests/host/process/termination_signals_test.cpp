@@ -1,6 +1,6 @@
 // The termination-signal handlers: the first signal noted for an orderly end, a second that
 // removes an unfinished save's temporary file and ends the process; each in a process of its own.
-#include "host/drive/interrupted_save.h"
+#include "host/process/termination_signals.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InterruptedSave : public testing::Test {
+class TerminationSignals : public testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "keldrav-signal-XXXXXX").string();
@@ -36,12 +36,12 @@ class InterruptedSave : public testing::Test {
   std::string temporary_;
 };
 
-TEST_F(InterruptedSave, TheFirstSignalIsNotedForTheRunASecondEndsItAtOnce) {
+TEST_F(TerminationSignals, TheFirstSignalIsNotedForTheRunASecondEndsItAtOnce) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
           defaultSignals();
-          removeSavesOnSignals({SIGINT, SIGTERM, SIGHUP});
+          handleTerminationSignals({SIGINT, SIGTERM, SIGHUP});
           holdTemporaryFile(temporary_);
           ::raise(signal);
           if (pendingTerminationSignal() != signal || !fs::exists(temporary_))
@@ -64,22 +64,22 @@ TEST_F(InterruptedSave, TheFirstSignalIsNotedForTheRunASecondEndsItAtOnce) {
   }
 }
 
-TEST_F(InterruptedSave, TheNotedSignalEndsTheProcessByItself) {
+TEST_F(TerminationSignals, TheNotedSignalEndsTheProcessByItself) {
   EXPECT_EXIT(
       {
         defaultSignals();
-        removeSavesOnSignals({SIGTERM});
+        handleTerminationSignals({SIGTERM});
         ::raise(SIGTERM);
         endBySignal(pendingTerminationSignal());
       },
       testing::KilledBySignal(SIGTERM), "");
 }
 
-TEST_F(InterruptedSave, AReleasedFileIsNotTheHandlersToRemove) {
+TEST_F(TerminationSignals, AReleasedFileIsNotTheHandlersToRemove) {
   EXPECT_EXIT(
       {
         defaultSignals();
-        removeSavesOnSignals({SIGTERM});
+        handleTerminationSignals({SIGTERM});
         holdTemporaryFile(temporary_);
         releaseTemporaryFile(temporary_);
         ::raise(SIGTERM);
@@ -90,12 +90,12 @@ TEST_F(InterruptedSave, AReleasedFileIsNotTheHandlersToRemove) {
   EXPECT_TRUE(fs::exists(temporary_));
 }
 
-TEST_F(InterruptedSave, ASignalHeldBackComesOnceTheFileIsNoted) {
+TEST_F(TerminationSignals, ASignalHeldBackComesOnceTheFileIsNoted) {
   const std::string marker = dir_ + "/went on";
   EXPECT_EXIT(
       {
         defaultSignals();
-        removeSavesOnSignals({SIGTERM});
+        handleTerminationSignals({SIGTERM});
         ::raise(SIGTERM);
         {
           const TerminationSignalsHeld held;
@@ -110,11 +110,11 @@ TEST_F(InterruptedSave, ASignalHeldBackComesOnceTheFileIsNoted) {
   EXPECT_FALSE(fs::exists(temporary_));
 }
 
-TEST_F(InterruptedSave, AnIgnoredSignalStaysIgnored) {
+TEST_F(TerminationSignals, AnIgnoredSignalStaysIgnored) {
   EXPECT_EXIT(
       {
         ::signal(SIGHUP, SIG_IGN);
-        removeSavesOnSignals({SIGHUP});
+        handleTerminationSignals({SIGHUP});
         holdTemporaryFile(temporary_);
         ::raise(SIGHUP);
         ::raise(SIGHUP);

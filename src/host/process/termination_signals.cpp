@@ -1,7 +1,7 @@
 // The termination-signal handlers: the first signal is noted for the run to end in order and
 // wakes its waits, a second ends the process at once and removes an unfinished save's
 // temporary file.
-#include "host/drive/interrupted_save.h"
+#include "host/process/termination_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -73,7 +73,7 @@ extern "C" void onTerminationSignal(int signal) {
 
 }  // namespace
 
-void removeSavesOnSignals(std::initializer_list<int> signals) {
+void handleTerminationSignals(std::initializer_list<int> signals) {
 #ifndef __EMSCRIPTEN__
   int ends[2];
   if (wakeRead < 0 && ::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/machine/start_result.h"
+#include "host/process/start_result.h"
 
 namespace keldrav {
 

@@ -16,7 +16,7 @@
 namespace keldrav {
 
 // Handles these signals from now on; one the process was started ignoring stays ignored.
-void removeSavesOnSignals(std::initializer_list<int> signals);
+void handleTerminationSignals(std::initializer_list<int> signals);
 
 // The termination signal that came and waits for the run to end; 0 when none came.
 int pendingTerminationSignal();

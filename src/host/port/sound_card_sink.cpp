@@ -1,8 +1,8 @@
 // The sound card sink: samples gathered into small chunks and queued to SDL, with the writer
 // held back while the queue is full so the card sets the pace.
-#include "host/port/port_audio.h"
+#include "host/port/sound_card_sink.h"
 
-#include "host/port/sound_system.h"
+#include "host/process/sound_system.h"
 
 #include <SDL.h>
 
@@ -40,8 +40,8 @@ Uint16 deviceSamples(unsigned rate) {
 
 }  // namespace
 
-StartResult<std::unique_ptr<PortAudio>> PortAudio::open(unsigned rate, unsigned volume,
-                                                        std::ostream& warnings) {
+StartResult<std::unique_ptr<SoundCardSink>> SoundCardSink::open(unsigned rate, unsigned volume,
+                                                                std::ostream& warnings) {
   if (rate == 0 || rate > INT_MAX) {
     return deviceError("--audio: no sound card plays " + std::to_string(rate) +
                        " samples a second");
@@ -63,16 +63,17 @@ StartResult<std::unique_ptr<PortAudio>> PortAudio::open(unsigned rate, unsigned 
     return failed;
   }
   SDL_PauseAudioDevice(device, 0);
-  return std::unique_ptr<PortAudio>(new PortAudio(device, rate, volume, warnings));
+  return std::unique_ptr<SoundCardSink>(new SoundCardSink(device, rate, volume, warnings));
 }
 
-std::uint8_t PortAudio::level(std::uint8_t value, unsigned volume) {
+std::uint8_t SoundCardSink::level(std::uint8_t value, unsigned volume) {
   const int scaled = (value - 128) * static_cast<int>(std::min(volume, 100u));
   const int rounded = (scaled >= 0 ? scaled + 50 : scaled - 50) / 100;
   return static_cast<std::uint8_t>(128 + rounded);
 }
 
-PortAudio::PortAudio(std::uint32_t device, unsigned rate, unsigned volume, std::ostream& warnings)
+SoundCardSink::SoundCardSink(std::uint32_t device, unsigned rate, unsigned volume,
+                             std::ostream& warnings)
     : device_(device),
       warnings_(warnings),
       queueLimit_(std::max(1u, rate / 20)),
@@ -81,7 +82,7 @@ PortAudio::PortAudio(std::uint32_t device, unsigned rate, unsigned volume, std::
     levels_[value] = level(static_cast<std::uint8_t>(value), volume);
 }
 
-PortAudio::~PortAudio() {
+SoundCardSink::~SoundCardSink() {
   if (filled_ > 0 && !stopped_) {
     SDL_QueueAudio(device_, chunk_.data(), static_cast<Uint32>(filled_));
   }
@@ -94,14 +95,14 @@ PortAudio::~PortAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void PortAudio::write(std::uint8_t value) {
+void SoundCardSink::write(std::uint8_t value) {
   chunk_[filled_++] = levels_[value];
   if (filled_ == chunk_.size()) {
     queueChunk();
   }
 }
 
-void PortAudio::queueChunk() {
+void SoundCardSink::queueChunk() {
   filled_ = 0;
   if (stopped_) {
     return;
@@ -120,7 +121,7 @@ void PortAudio::queueChunk() {
 
 // A device that was unplugged or lost consumes nothing more: waiting on it would hang the
 // player, so its samples are dropped from then on.
-bool PortAudio::devicePlaying() {
+bool SoundCardSink::devicePlaying() {
   if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING) {
     return true;
   }

@@ -1,6 +1,6 @@
 // The sound card sink on SDL's disk driver: the card receives exactly the port bytes as 8-bit
 // unsigned samples, and a card that cannot start gives one line.
-#include "host/port/port_audio.h"
+#include "host/port/sound_card_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> audibleBytes(std::size_t count) {
   return bytes;
 }
 
-TEST(PortAudio, TheCardPlaysEachPortByteAsOneSample) {
+TEST(SoundCardSink, TheCardPlaysEachPortByteAsOneSample) {
   TempDir dir;
   ScopedEnvironment environment;
   environment.useDiskAudio(dir.file("card.raw"));
@@ -35,7 +35,7 @@ TEST(PortAudio, TheCardPlaysEachPortByteAsOneSample) {
   const auto bytes = audibleBytes(5003);
   std::ostringstream warnings;
   {
-    auto opened = PortAudio::open(44100, 100, warnings);
+    auto opened = SoundCardSink::open(44100, 100, warnings);
     ASSERT_TRUE(opened) << opened.error().line;
     auto& audio = **opened;
     for (std::uint8_t value : bytes) {
@@ -47,7 +47,7 @@ TEST(PortAudio, TheCardPlaysEachPortByteAsOneSample) {
 }
 
 // The monitor's level scales each sample's distance from the midpoint; 100 % is the port byte.
-TEST(PortAudio, TheVolumeScalesAroundTheMidpoint) {
+TEST(SoundCardSink, TheVolumeScalesAroundTheMidpoint) {
   const struct {
     unsigned volume;
     std::uint8_t value;
@@ -58,14 +58,14 @@ TEST(PortAudio, TheVolumeScalesAroundTheMidpoint) {
   };
   for (const auto& [volume, value, level] : cases) {
     SCOPED_TRACE(std::to_string(volume) + " % of " + std::to_string(value));
-    EXPECT_EQ(PortAudio::level(value, volume), level);
+    EXPECT_EQ(SoundCardSink::level(value, volume), level);
   }
   TempDir dir;
   ScopedEnvironment environment;
   environment.useDiskAudio(dir.file("card.raw"));
   std::ostringstream warnings;
   {
-    auto opened = PortAudio::open(44100, 50, warnings);
+    auto opened = SoundCardSink::open(44100, 50, warnings);
     ASSERT_TRUE(opened) << opened.error().line;
     for (std::uint8_t value : std::vector<std::uint8_t>{0, 255, 100})
       (*opened)->write(value);
@@ -74,11 +74,11 @@ TEST(PortAudio, TheVolumeScalesAroundTheMidpoint) {
             (std::vector<std::uint8_t>{64, 192, 114}));
 }
 
-TEST(PortAudio, ACardThatCannotStartIsOneLine) {
+TEST(SoundCardSink, ACardThatCannotStartIsOneLine) {
   ScopedEnvironment environment;
   environment.set("SDL_AUDIODRIVER", "no-such-driver");
   std::ostringstream warnings;
-  auto opened = PortAudio::open(44100, 100, warnings);
+  auto opened = SoundCardSink::open(44100, 100, warnings);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error().status, 255);
   const std::string& line = opened.error().line;
