@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "host/machine/start_result.h"
 #include "host/picture/snapshot_text.h"
+#include "host/process/start_result.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
