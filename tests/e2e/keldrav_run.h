@@ -100,6 +100,7 @@ class Started {
   Started& operator=(const Started&) = delete;
 
   const std::string& dir() const { return dir_; }
+  pid_t pid() const { return pid_; }
   // Sends the signal to this keldrav and no other process.
   bool sendSignal(int number) const;
   // Sets a limit (setrlimit's resource) of the running process; false when it cannot.
