@@ -41,6 +41,8 @@ void PortOutput::write(std::span<const std::uint8_t> values) {
 void PortOutput::idle() {
   if (pacer_)
     pacer_->stop();
+  for (const auto& sink : sinks_)
+    sink->idle();
 }
 
 StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
