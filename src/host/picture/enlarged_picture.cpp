@@ -61,10 +61,10 @@ RgbPicture enlargePicture(const ScreenImage& picture, int width, int height) {
   return enlarged;
 }
 
-bool writeScreenPicture(const VideoState& state, const std::string& path) {
+bool writeScreenPicture(const VideoState& state, std::FILE* file) {
   const RgbPicture enlarged = enlargePicture(
       renderScreen(state, true), shownWidth(kSavedScreenScale), shownHeight(kSavedScreenScale));
-  return writeRgbPng(enlarged.width, enlarged.height, enlarged.rgb, path);
+  return writeRgbPng(enlarged.width, enlarged.height, enlarged.rgb, file);
 }
 
 }  // namespace keldrav

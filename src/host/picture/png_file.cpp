@@ -7,19 +7,18 @@
 
 namespace keldrav {
 
-bool writePng(const VideoState& state, const std::string& path) {
+bool writePng(const VideoState& state, std::FILE* file) {
   const ScreenImage image = renderScreen(state, true);
-  return writeRgbPng(ScreenImage::kWidth, ScreenImage::kHeight, image.rgb, path);
+  return writeRgbPng(ScreenImage::kWidth, ScreenImage::kHeight, image.rgb, file);
 }
 
-bool writeRgbPng(int width, int height, std::span<const std::uint8_t> rgb,
-                 const std::string& path) {
+bool writeRgbPng(int width, int height, std::span<const std::uint8_t> rgb, std::FILE* file) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(width);
   png.height = static_cast<png_uint_32>(height);
   png.format = PNG_FORMAT_RGB;
-  const bool written = png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  const bool written = png_image_write_to_stdio(&png, file, 0, rgb.data(), 0, nullptr) != 0;
   png_image_free(&png);
   return written;
 }

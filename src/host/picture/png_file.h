@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,11 +18,13 @@ struct RgbPicture {
   std::vector<std::uint8_t> rgb;  // rows top first, three bytes a pixel
 };
 
-// Writes the picture (blinking characters shown) as a 640x400 PNG file; false when it cannot.
-bool writePng(const VideoState& state, const std::string& path);
+// Writes the picture (blinking characters shown) as a 640x400 PNG into the open file; false
+// when it cannot, errno telling why.
+bool writePng(const VideoState& state, std::FILE* file);
 
-// Writes width x height RGB pixels, rows top first, as a PNG file; false when it cannot.
-bool writeRgbPng(int width, int height, std::span<const std::uint8_t> rgb, const std::string& path);
+// Writes width x height RGB pixels, rows top first, as PNG into the open file; false when it
+// cannot, errno telling why.
+bool writeRgbPng(int width, int height, std::span<const std::uint8_t> rgb, std::FILE* file);
 
 // The pixels of a PNG file as RGB; nothing when it cannot be read.
 std::optional<RgbPicture> readPng(const std::string& path);
