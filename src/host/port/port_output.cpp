@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/port/sound_card_sink.h"
+#include "host/process/termination_signals.h"
 
 namespace keldrav {
 
@@ -24,10 +25,13 @@ void PortOutput::write(std::span<const std::uint8_t> values) {
       sink->write(values);
     return;
   }
-  // Paced bytes go out one by one, each no earlier than its due time.
+  // Paced bytes go out one by one, each no earlier than its due time. A run asked to end stops
+  // in the middle of a pass: at a slow rate the rest could take minutes.
   pacer_->beginStretch();
   for (std::uint8_t value : values) {
     pacer_->pace();
+    if (runEndAsked())
+      return;
     for (const auto& sink : sinks_)
       sink->write(value);
     pacer_->written();
@@ -37,6 +41,8 @@ void PortOutput::write(std::span<const std::uint8_t> values) {
 void PortOutput::idle() {
   if (pacer_)
     pacer_->stop();
+  for (const auto& sink : sinks_)
+    sink->idle();
 }
 
 StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,

@@ -25,6 +25,7 @@ class LoggingSink final : public PortSink {
   LoggingSink(std::string name, std::vector<std::string>& log)
       : name_(std::move(name)), log_(log) {}
   void write(std::uint8_t value) override { log_.push_back(name_ + " " + std::to_string(value)); }
+  void idle() override { log_.push_back(name_ + " idle"); }
 
  private:
   std::string name_;
@@ -45,14 +46,33 @@ TEST(PortOutput, PacesThenWritesEachByteToEverySinkInOrder) {
   const std::uint8_t pass[] = {1, 2};
   output.write(pass);
   output.write(3);
-  output.idle();  // the writing stopped: told once, and the run goes on
+  output.idle();  // the writing stopped: the priority is lowered once, and the run goes on
   output.idle();
   output.write(4);
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"raise every 100000000 ns", "ppdev 1", "record 1", "audio 1",
-                                      "sleep", "ppdev 2", "record 2", "audio 2", "sleep", "ppdev 3",
-                                      "record 3", "audio 3", "lower", "raise every 100000000 ns",
-                                      "sleep", "ppdev 4", "record 4", "audio 4"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"raise every 100000000 ns",
+                                           "ppdev 1",
+                                           "record 1",
+                                           "audio 1",
+                                           "sleep",
+                                           "ppdev 2",
+                                           "record 2",
+                                           "audio 2",
+                                           "sleep",
+                                           "ppdev 3",
+                                           "record 3",
+                                           "audio 3",
+                                           "lower",
+                                           "ppdev idle",
+                                           "record idle",
+                                           "audio idle",
+                                           "ppdev idle",
+                                           "record idle",
+                                           "audio idle",
+                                           "raise every 100000000 ns",
+                                           "sleep",
+                                           "ppdev 4",
+                                           "record 4",
+                                           "audio 4"}));
 }
 
 TEST(PortOutput, UnpacedSpansGoWholeToEachSinkWithNoPriority) {
@@ -67,7 +87,8 @@ TEST(PortOutput, UnpacedSpansGoWholeToEachSinkWithNoPriority) {
   const std::uint8_t pass[] = {1, 2};
   output.write(pass);
   output.idle();
-  EXPECT_EQ(log, (std::vector<std::string>{"ppdev 1", "ppdev 2", "record 1", "record 2"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"ppdev 1", "ppdev 2", "record 1", "record 2",
+                                           "ppdev idle", "record idle"}));
 }
 
 class OpenPortOutputTest : public testing::Test {
