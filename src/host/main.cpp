@@ -65,12 +65,14 @@ int runHost(const Options& options, const ClosedStreams& closed) {
 
   // The port sinks; they name themselves in their lines.
   std::unique_ptr<PortOutput> port;
+  std::optional<PortStatus> portStatus;  // for the window's title
   auto startPort = [&]() -> std::optional<StartError> {
     auto opened = openPortOutput(options);
     if (!opened)
       return opened.error();
     port = std::move(*opened);
     host.usePort(port.get());
+    portStatus.emplace(port->route(), port->activity());
     return std::nullopt;
   };
   // Headless, the sinks start now; a window starts them once it is open, so that a display that
@@ -109,8 +111,9 @@ int runHost(const Options& options, const ClosedStreams& closed) {
     if (options.video == Options::Video::Window) {
       // A key script drives the program in the window too; without one the window's keyboard
       // does.
-      const StartResult<int> windowStatus =
-          runInWindow(options, startPort, [&](KeySource& windowKeys, Bell& windowBell) {
+      const StartResult<int> windowStatus = runInWindow(
+          options, startPort,
+          [&](KeySource& windowKeys, Bell& windowBell) {
             if (options.keysFile) {
               host.useKeys(scriptKeyboard);
               host.useBell(bellLine);
@@ -119,6 +122,9 @@ int runHost(const Options& options, const ClosedStreams& closed) {
               host.useBell(windowBell);
             }
             return programMain();
+          },
+          [&portStatus] {
+            return portStatus ? portStatus->text(PortStatus::Clock::now()) : std::string();
           });
       if (!windowStatus)
         return fail(windowStatus.error());

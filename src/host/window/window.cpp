@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/program_flow.h"
 #include "host/picture/enlarged_picture.h"
 #include "host/picture/icon_image.h"
 #include "host/picture/picture_file.h"
@@ -27,13 +28,20 @@
 #include "host/window/key_events.h"
 #include "host/window/window_keyboard.h"
 #include "host/window/window_manager.h"
+#include "pc/code_page_437.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
 
 namespace {
 
-constexpr const char* kTitle = "Generador de señales";
+// The program's title in the desktop's characters, then what the port is doing.
+std::string windowTitle(const std::string& portStatus) {
+  std::string title;
+  for (const char c : kProgramTitle)
+    title += utf8OfCode(static_cast<std::uint8_t>(c));
+  return portStatus.empty() ? title : title + " - " + portStatus;
+}
 
 // The CGA blinks text at 16 frames on, 16 off of its 60 Hz picture.
 constexpr Uint64 kBlinkMilliseconds = 267;
@@ -120,6 +128,8 @@ class Window {
   // Shows the video memory when it, the blink phase it uses, or the window has changed.
   void drawFrame();
   void ringBells(int bells);
+  // The title with the port's status, set when it changed.
+  void showTitle(const std::string& portStatus);
   // Milliseconds from one frame to the next: a little less than the display's refresh, so
   // that a present that waits for the refresh gets every one.
   Uint64 frameWait() const { return frameWait_; }
@@ -151,6 +161,7 @@ class Window {
   bool shownBlinks_ = false;  // the picture shown has blinking characters
   bool windowChanged_ = true;
   std::string screenshotsDir_;
+  std::string shownStatus_;
   bool covering_ = false;  // the window covers the display in place of a window manager
   SDL_Rect windowed_{};    // where it was before
   Rgb border_{};
@@ -160,8 +171,9 @@ std::optional<StartError> Window::open(const Options& options) {
   screenshotsDir_ = options.screenshotsDir;
   const int scale = displayFittingScale(options.scale);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 windowWidth(scale), windowHeight(scale), flags));
+  window_.reset(SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, windowWidth(scale), windowHeight(scale),
+                                 flags));
   if (!window_)
     return deviceError(sdlProblem("cannot open a window"));
   showIcon();
@@ -309,6 +321,13 @@ void Window::ringBells(int bells) {
     bell_->ring();
 }
 
+void Window::showTitle(const std::string& portStatus) {
+  if (portStatus == shownStatus_)
+    return;
+  shownStatus_ = portStatus;
+  SDL_SetWindowTitle(window_.get(), windowTitle(portStatus).c_str());
+}
+
 void Window::showIcon() {
   IconImage icon = drawIcon(64);
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
@@ -418,7 +437,8 @@ class ProgramThread {
 
 StartResult<int> runInWindow(const Options& options,
                              const std::function<std::optional<StartError>()>& startDevices,
-                             const std::function<int(KeySource& keys, Bell& bell)>& program) {
+                             const std::function<int(KeySource& keys, Bell& bell)>& program,
+                             const std::function<std::string()>& portStatus) {
   SdlVideo video;
   if (auto failed = video.start())
     return *failed;
@@ -449,13 +469,17 @@ StartResult<int> runInWindow(const Options& options,
         nextFrame = SDL_GetTicks64() + window.frameWait();
         continue;
       }
+      // Asked before the title: a program that waits has told the port that it stopped
+      // playing, so the title it is left with is the one for the wait.
+      const bool programWaits = keyboard.programWaits();
+      window.showTitle(portStatus());
       // Asleep until an event or a wake, or until the next frame when a new picture waits
       // for it, or the next phase of the blinking characters. A program that does not wait
       // may draw for a while between key checks: its screen is looked at once a frame.
       std::optional<Uint64> wait = window.untilBlink(now);
       if (newPicture)
         wait = nextFrame - now;
-      else if (!keyboard.programWaits())
+      else if (!programWaits)
         wait = std::min(wait.value_or(window.frameWait()), window.frameWait());
       if (wait)
         SDL_WaitEventTimeout(nullptr, static_cast<int>(*wait));
