@@ -20,8 +20,8 @@
 #include "host/web/web_audio.h"
 #include "host/web/web_drive.h"
 #include "host/web/web_keyboard.h"
-#include "host/web/web_keys.h"
 #include "host/web/web_page.h"
+#include "host/web_keys/web_keys.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {

@@ -1,11 +1,21 @@
 // The window's keyboard buffer between the window thread and the program thread.
 #include "host/window/window_keyboard.h"
 
+#include <chrono>
 #include <utility>
+
+#include "host/process/termination_signals.h"
 
 #include "pc/video_memory.h"
 
 namespace keldrav {
+
+namespace {
+
+// A termination signal cannot wake a waiting key check: it is looked for this often.
+constexpr std::chrono::milliseconds kSignalLook{100};
+
+}  // namespace
 
 WindowKeyboard::WindowKeyboard(std::function<void()> wakeWindow)
     : wakeWindow_(std::move(wakeWindow)) {}
@@ -23,7 +33,12 @@ KeyState WindowKeyboard::checkKey(bool quiet) {
   if (!closed_ && keys_.checkWaits(quiet)) {
     const std::uint64_t wakes = wakes_;
     programWaits_ = true;
-    changed_.wait(lock, [this, wakes] { return !keys_.empty() || closed_ || wakes_ != wakes; });
+    while (!changed_.wait_for(lock, kSignalLook, [this, wakes] {
+      return !keys_.empty() || closed_ || wakes_ != wakes;
+    })) {
+      if (pendingTerminationSignal() != 0)
+        break;
+    }
     programWaits_ = false;
     keys_.waitEnded();
   }

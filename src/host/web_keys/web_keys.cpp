@@ -1,5 +1,5 @@
 // The page's keyboard table and the layout's characters.
-#include "host/web/web_keys.h"
+#include "host/web_keys/web_keys.h"
 
 #include <array>
 #include <string>

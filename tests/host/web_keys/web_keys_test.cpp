@@ -1,6 +1,6 @@
 // The page's key events as PC key presses: the place of the key (KeyboardEvent.code), the
 // layout's character and the real Num Lock state (KeyboardEvent.key), the modifiers.
-#include "host/web/web_keys.h"
+#include "host/web_keys/web_keys.h"
 
 #include <gtest/gtest.h>
 
