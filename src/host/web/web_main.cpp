@@ -128,6 +128,18 @@ EMSCRIPTEN_KEEPALIVE int keldrav_key(const char* code, const char* key, int modi
   return 1;
 }
 
+// A character typed as text (the page's text field, a phone's keyboard): 1 when it became a
+// key of the program.
+EMSCRIPTEN_KEEPALIVE int keldrav_type(const char* character) {
+  if (keldrav::pageKeyboard == nullptr)
+    return 0;
+  const auto press = keldrav::typedKeyPress(character);
+  if (!press)
+    return 0;
+  keldrav::pageKeyboard->press(*press);
+  return 1;
+}
+
 // For automation: 1 once the program has taken every key typed so far and looked again.
 EMSCRIPTEN_KEEPALIVE int keldrav_keys_taken() {
   return keldrav::pageKeyboard != nullptr && keldrav::pageKeyboard->caughtUp() ? 1 : 0;

@@ -30,9 +30,6 @@ std::string windowTitle(const std::string& portStatus) {
   return portStatus.empty() ? title : title + " - " + portStatus;
 }
 
-// The CGA blinks text at 16 frames on, 16 off of its 60 Hz picture.
-constexpr Uint64 kBlinkMilliseconds = 267;
-
 // The largest prescale not above the asked one that fits the display; the asked one (or 1)
 // when the display's size is not known.
 int displayFittingScale(std::optional<int> asked) {
@@ -40,10 +37,6 @@ int displayFittingScale(std::optional<int> asked) {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
     return fittingScale(asked.value_or(1), windowWidth(16), windowHeight(16));
   return fittingScale(asked, usable.w, usable.h);
-}
-
-bool blinkVisibleAt(Uint64 now) {
-  return (now / kBlinkMilliseconds) % 2 == 0;
 }
 
 }  // namespace
@@ -100,7 +93,7 @@ void SdlWindow::takeEvents(WindowKeyboard& keyboard) {
         keyboard.wake();
     }
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
-      shownOnce_ = false;  // the textures lost what they held
+      watch_.forget();  // the textures lost what they held
     switch (keyEvents_.take(event, presses)) {
       case WindowKey::ToggleFullscreen:
         toggleFullscreen();
@@ -117,33 +110,15 @@ void SdlWindow::takeEvents(WindowKeyboard& keyboard) {
     keyboard.press(press);
 }
 
-bool SdlWindow::shownIsOld(Uint64 now) const {
-  return !shownOnce_ || videoChanges() != shownChanges_ ||
-         (shownBlinks_ && blinkVisibleAt(now) != shownBlink_);
-}
-
 bool SdlWindow::hasNewPicture(Uint64 now) const {
-  return shownIsOld(now) || windowChanged_;
-}
-
-std::optional<Uint64> SdlWindow::untilBlink(Uint64 now) const {
-  if (!shownBlinks_)
-    return std::nullopt;
-  return kBlinkMilliseconds - now % kBlinkMilliseconds;
+  return watch_.isOld(now) || windowChanged_;
 }
 
 void SdlWindow::drawFrame() {
   const Uint64 now = SDL_GetTicks64();
-  const bool blinkVisible = blinkVisibleAt(now);
-  if (shownIsOld(now)) {
-    const VideoState state = copyVideoState();
-    const ScreenImage image = renderScreen(state, blinkVisible);
+  if (watch_.isOld(now)) {
+    const ScreenImage& image = watch_.refresh(now);
     SDL_UpdateTexture(texture_.get(), nullptr, image.rgb.data(), ScreenImage::kWidth * 3);
-    border_ = borderColour(state);
-    shownChanges_ = state.changes;
-    shownOnce_ = true;
-    shownBlink_ = blinkVisible;
-    shownBlinks_ = hasBlinkingText(state);
     windowChanged_ = true;
   }
   if (!windowChanged_)
@@ -170,7 +145,8 @@ void SdlWindow::showPicture(const PictureScale& scale) {
   } else {
     source = texture_.get();  // no render targets: nearest pixels straight to the final size
   }
-  SDL_SetRenderDrawColor(renderer, border_.red, border_.green, border_.blue, 255);
+  const Rgb border = watch_.border();
+  SDL_SetRenderDrawColor(renderer, border.red, border.green, border.blue, 255);
   SDL_RenderClear(renderer);
   const SDL_Rect picture{scale.x, scale.y, scale.width, scale.height};
   SDL_RenderCopy(renderer, source, nullptr, &picture);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/picture/picture_scale.h"
+#include "host/picture/picture_watch.h"
 #include "host/picture/screen_image.h"
 #include "host/process/start_result.h"
 #include "host/window/bell_sound.h"
@@ -35,7 +36,7 @@ class SdlWindow {
   // The video memory, the blink phase it uses, or the window has changed since the last frame.
   bool hasNewPicture(Uint64 now) const;
   // Milliseconds until the blinking characters shown change phase; none when none are shown.
-  std::optional<Uint64> untilBlink(Uint64 now) const;
+  std::optional<Uint64> untilBlink(Uint64 now) const { return watch_.untilBlink(now); }
   // Shows the video memory when it, the blink phase it uses, or the window has changed.
   void drawFrame();
   void ringBells(int bells);
@@ -46,8 +47,6 @@ class SdlWindow {
   Uint64 frameWait() const { return frameWait_; }
 
  private:
-  // The picture shown is not the video memory as it is, in the blink phase of the moment.
-  bool shownIsOld(Uint64 now) const;
   void showIcon();
   void toggleFullscreen();
   void toggleCoveringDisplay();
@@ -66,16 +65,12 @@ class SdlWindow {
   std::unique_ptr<BellSound> bell_;
   KeyEvents keyEvents_;
   Uint64 frameWait_ = 14;
-  std::uint64_t shownChanges_ = 0;
-  bool shownOnce_ = false;
-  bool shownBlink_ = true;
-  bool shownBlinks_ = false;  // the picture shown has blinking characters
+  PictureWatch watch_;
   bool windowChanged_ = true;
   std::string screenshotsDir_;
   std::string shownStatus_;
   bool covering_ = false;  // the window covers the display in place of a window manager
   SDL_Rect windowed_{};    // where it was before
-  Rgb border_{};
 };
 
 }  // namespace keldrav

@@ -73,6 +73,32 @@ TEST(PageKeys, EventsBecomeWhatThePcKeyboardServiceGives) {
   }
 }
 
+// The page's text field types a file name key by key, as the keyboard would.
+TEST(PageKeys, TypedCharactersAreTheKeysThatTypeThem) {
+  const struct {
+    const char* character;
+    std::optional<Codes> expected;
+  } cases[] = {
+      {"a", Codes{'a', scan::A}},
+      {"Z", Codes{'Z', scan::Z}},
+      {"7", Codes{'7', scan::Digit7}},
+      {".", Codes{'.', scan::Period}},
+      {" ", Codes{' ', scan::Space}},
+      {"_", Codes{'_', scan::None}},
+      {"ñ", Codes{164, scan::None}},
+      {"€", std::nullopt},
+      {"ab", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [character, expected] : cases) {
+    const std::optional<KeyPress> press = typedKeyPress(character);
+    std::optional<Codes> got;
+    if (press)
+      got = Codes{press->character, press->scan};
+    EXPECT_EQ(got, expected) << character;
+  }
+}
+
 TEST(PageKeys, EveryPlaceOfTheMainBlockAndKeypadIsAPcKey) {
   for (const char* code :
        {"Digit1",        "Minus",          "Equal",          "BracketRight", "Quote",
