@@ -29,6 +29,26 @@ int fail(const StartError& error) {
   return error.status;
 }
 
+PortSettings portSettings(const Options& options) {
+  PortSettings settings;
+  settings.port = options.port;
+  settings.gpioPort = options.gpioPort;
+  settings.recordFile = options.recordFile;
+  settings.audio = options.audio;
+  settings.volume = options.volume;
+  settings.rate = options.rate;
+  settings.inWindow = options.video == Options::Video::Window;
+  return settings;
+}
+
+WindowSettings windowSettings(const Options& options) {
+  WindowSettings settings;
+  settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen;
+  settings.screenshotsDir = options.screenshotsDir;
+  return settings;
+}
+
 int runHost(const Options& options, const ClosedStreams& closed) {
   if (auto problem = checkOptionPaths(options))
     return fail(*problem);
@@ -67,7 +87,7 @@ int runHost(const Options& options, const ClosedStreams& closed) {
   std::unique_ptr<PortOutput> port;
   std::optional<PortStatus> portStatus;  // for the window's title
   auto startPort = [&]() -> std::optional<StartError> {
-    auto opened = openPortOutput(options);
+    auto opened = openPortOutput(portSettings(options));
     if (!opened)
       return opened.error();
     port = std::move(*opened);
@@ -112,7 +132,7 @@ int runHost(const Options& options, const ClosedStreams& closed) {
       // A key script drives the program in the window too; without one the window's keyboard
       // does.
       const StartResult<int> windowStatus = runInWindow(
-          options, startPort,
+          windowSettings(options), startPort,
           [&](KeySource& windowKeys, Bell& windowBell) {
             if (options.keysFile) {
               host.useKeys(scriptKeyboard);
