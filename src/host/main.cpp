@@ -11,7 +11,7 @@
 #include "host/command_line/options.h"
 #include "host/drive/dos_drive.h"
 #include "host/machine/host_machine.h"
-#include "host/picture/snapshot.h"
+#include "host/picture_files/snapshot.h"
 #include "host/port/port_output.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
@@ -27,6 +27,26 @@ namespace {
 int fail(const StartError& error) {
   std::fprintf(stderr, "keldrav: %s\n", printableLine(error.line).c_str());
   return error.status;
+}
+
+PortSettings portSettings(const Options& options) {
+  PortSettings settings;
+  settings.port = options.port;
+  settings.gpioPort = options.gpioPort;
+  settings.recordFile = options.recordFile;
+  settings.audio = options.audio;
+  settings.volume = options.volume;
+  settings.rate = options.rate;
+  settings.inWindow = options.video == Options::Video::Window;
+  return settings;
+}
+
+WindowSettings windowSettings(const Options& options) {
+  WindowSettings settings;
+  settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen;
+  settings.screenshotsDir = options.screenshotsDir;
+  return settings;
 }
 
 int runHost(const Options& options, const ClosedStreams& closed) {
@@ -65,12 +85,14 @@ int runHost(const Options& options, const ClosedStreams& closed) {
 
   // The port sinks; they name themselves in their lines.
   std::unique_ptr<PortOutput> port;
+  std::optional<PortStatus> portStatus;  // for the window's title
   auto startPort = [&]() -> std::optional<StartError> {
-    auto opened = openPortOutput(options);
+    auto opened = openPortOutput(portSettings(options));
     if (!opened)
       return opened.error();
     port = std::move(*opened);
     host.usePort(port.get());
+    portStatus.emplace(port->route(), port->activity());
     return std::nullopt;
   };
   // Headless, the sinks start now; a window starts them once it is open, so that a display that
@@ -109,8 +131,9 @@ int runHost(const Options& options, const ClosedStreams& closed) {
     if (options.video == Options::Video::Window) {
       // A key script drives the program in the window too; without one the window's keyboard
       // does.
-      const StartResult<int> windowStatus =
-          runInWindow(options, startPort, [&](KeySource& windowKeys, Bell& windowBell) {
+      const StartResult<int> windowStatus = runInWindow(
+          windowSettings(options), startPort,
+          [&](KeySource& windowKeys, Bell& windowBell) {
             if (options.keysFile) {
               host.useKeys(scriptKeyboard);
               host.useBell(bellLine);
@@ -119,6 +142,9 @@ int runHost(const Options& options, const ClosedStreams& closed) {
               host.useBell(windowBell);
             }
             return programMain();
+          },
+          [&portStatus] {
+            return portStatus ? portStatus->text(PortStatus::Clock::now()) : std::string();
           });
       if (!windowStatus)
         return fail(windowStatus.error());

@@ -103,8 +103,8 @@ class OpenPortOutputTest : public testing::Test {
     environment.diagnostics = &diagnostics;
   }
 
-  std::unique_ptr<PortOutput> open(const Options& options) {
-    auto opened = openPortOutput(options, environment);
+  std::unique_ptr<PortOutput> open(const PortSettings& settings) {
+    auto opened = openPortOutput(settings, environment);
     if (!opened) {
       ADD_FAILURE() << opened.error().line;
       return nullptr;
@@ -113,8 +113,8 @@ class OpenPortOutputTest : public testing::Test {
   }
 
   // The start-up error line as written on standard error.
-  std::string failure(const Options& options) {
-    auto opened = openPortOutput(options, environment);
+  std::string failure(const PortSettings& settings) {
+    auto opened = openPortOutput(settings, environment);
     if (opened) {
       ADD_FAILURE() << "opened";
       return "";
@@ -133,7 +133,7 @@ class OpenPortOutputTest : public testing::Test {
 };
 
 TEST_F(OpenPortOutputTest, WithoutPortTheDefaultDeviceIsUsedWhenItOpens) {
-  auto output = open(Options{});
+  auto output = open(PortSettings{});
   ASSERT_TRUE(output);
   output->write(42);
   output.reset();
@@ -143,39 +143,20 @@ TEST_F(OpenPortOutputTest, WithoutPortTheDefaultDeviceIsUsedWhenItOpens) {
   EXPECT_TRUE(time.sleeps.empty());  // nothing paces without --rate
 }
 
-TEST_F(OpenPortOutputTest, HeadlessWithoutPortAMissingDefaultDeviceIsOneNotice) {
-  for (int error : {ENOENT, EACCES, ENXIO}) {
-    SCOPED_TRACE(error);
-    diagnostics.str("");
-    ppdev = PpdevLog{{}, error == ENXIO ? "claim" : "open", error};
-    Options headless;
-    headless.video = Options::Video::None;
-    auto output = open(headless);
-    ASSERT_TRUE(output);
-    output->write(1);
-    const std::string notice = diagnostics.str();
-    const std::string doing = error == ENXIO ? "cannot claim" : "cannot open";
-    EXPECT_TRUE(notice.starts_with("keldrav: " + doing + " the parallel port /dev/parport0: "))
-        << notice;
-    EXPECT_TRUE(notice.ends_with("; playing without a parallel port\n")) << notice;
-    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << notice;
-  }
-}
-
 TEST_F(OpenPortOutputTest, AGivenPortThatCannotBeOpenedIsAStartUpError) {
   ppdev = PpdevLog{{}, "open", EACCES};
-  Options options;
-  options.port = "/dev/parport1";
-  EXPECT_EQ(failure(options),
+  PortSettings settings;
+  settings.port = "/dev/parport1";
+  EXPECT_EQ(failure(settings),
             "keldrav: cannot open the parallel port /dev/parport1: permission denied; join the "
             "group lp (usermod -aG lp $USER, then log in again)");
   EXPECT_EQ(diagnostics.str(), "");
 }
 
 TEST_F(OpenPortOutputTest, PortNoneOpensNoDevice) {
-  Options options;
-  options.port = "none";
-  auto output = open(options);
+  PortSettings settings;
+  settings.port = "none";
+  auto output = open(settings);
   ASSERT_TRUE(output);
   output->write(1);
   EXPECT_EQ(ppdevOpens, 0);
@@ -183,12 +164,12 @@ TEST_F(OpenPortOutputTest, PortNoneOpensNoDevice) {
 }
 
 TEST_F(OpenPortOutputTest, GpioLinesTakeThePortsPlacePacedByTheRate) {
-  Options options;
-  options.port = "gpiochip0:0,1,2,3,4,5,6,7";
-  options.gpioPort = GpioLines{"/dev/gpiochip0", {0, 1, 2, 3, 4, 5, 6, 7}};
-  options.rate = 1000;
-  options.recordFile = dir.file("take.bin");
-  auto output = open(options);
+  PortSettings settings;
+  settings.port = "gpiochip0:0,1,2,3,4,5,6,7";
+  settings.gpioPort = GpioLines{"/dev/gpiochip0", {0, 1, 2, 3, 4, 5, 6, 7}};
+  settings.rate = 1000;
+  settings.recordFile = dir.file("take.bin");
+  auto output = open(settings);
   ASSERT_TRUE(output);
   const std::uint8_t pass[] = {7, 8};
   output->write(pass);
@@ -198,24 +179,24 @@ TEST_F(OpenPortOutputTest, GpioLinesTakeThePortsPlacePacedByTheRate) {
                             "open /dev/gpiochip0", "chip info",
                             "request 0,1,2,3,4,5,6,7 output attributes 0 consumer keldrav",
                             "close chip", "set 7 mask 255", "set 8 mask 255", "release lines"}));
-  EXPECT_EQ(readBytes(options.recordFile.value()), (std::vector<std::uint8_t>{7, 8}));
+  EXPECT_EQ(readBytes(settings.recordFile.value()), (std::vector<std::uint8_t>{7, 8}));
   EXPECT_EQ(time.sleeps.size(), 1u);  // the second byte waited for its time
   EXPECT_EQ(diagnostics.str(), "");
 
   gpio = GpioLog{};
   gpio.failing = "open";
   gpio.error = ENOENT;
-  EXPECT_EQ(failure(options),
+  EXPECT_EQ(failure(settings),
             "keldrav: cannot open the GPIO chip /dev/gpiochip0: no such chip; ls /dev/gpiochip* "
             "lists the chips there are");
 }
 
 TEST_F(OpenPortOutputTest, RateWithoutAudioPacesAndSetsTheWavRate) {
-  Options options;
-  options.port = "none";
-  options.rate = 8000;
-  options.recordFile = dir.file("take.wav");
-  auto output = open(options);
+  PortSettings settings;
+  settings.port = "none";
+  settings.rate = 8000;
+  settings.recordFile = dir.file("take.wav");
+  auto output = open(settings);
   ASSERT_TRUE(output);
   for (int i = 0; i < 3; ++i) {
     output->write(static_cast<std::uint8_t>(i));
@@ -236,12 +217,12 @@ TEST_F(OpenPortOutputTest, AudioPacesInsteadOfTheClockAndEverySinkGetsEachByte) 
   // The port and the record get the exact bytes; the card plays them at --volume.
   ScopedEnvironment variables;
   variables.useDiskAudio(dir.file("card.raw"));
-  Options options;
-  options.rate = 8000;
-  options.audio = true;
-  options.volume = 40;
-  options.recordFile = dir.file("take.bin");
-  auto output = open(options);
+  PortSettings settings;
+  settings.rate = 8000;
+  settings.audio = true;
+  settings.volume = 40;
+  settings.recordFile = dir.file("take.bin");
+  auto output = open(settings);
   ASSERT_TRUE(output);
   const std::vector<std::uint8_t> bytes{1, 2, 3, 250};
   for (std::uint8_t value : bytes) {
@@ -255,82 +236,140 @@ TEST_F(OpenPortOutputTest, AudioPacesInsteadOfTheClockAndEverySinkGetsEachByte) 
   EXPECT_EQ(ppdev.calls.size(), 3u + bytes.size() + 2u);  // open, claim, datadir .. release, close
 }
 
-// The window's choice when no port opens and nothing else was asked for: the sound card, or
-// with no card a stream paced at the rate into nothing; one notice line either way. Headless
-// runs and runs that chose --record or --audio keep the plain notice.
-TEST_F(OpenPortOutputTest, AWindowWithoutAPortPlaysOnTheSoundCardOrPacesTheStream) {
-  ppdev = PpdevLog{{}, "open", ENOENT};
+// Without --port and with no /dev/parport0, the usual machine today, one calm notice says
+// where the bytes go and at what pace: in the window the sound card stands in, or with no card
+// the stream is paced into nothing. The port's fix is given only where a node is there and
+// fails. Headless runs and runs that chose --record or --audio keep what they chose.
+TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
+  const std::string lp =
+      "cannot open the parallel port /dev/parport0: permission denied; join the group lp "
+      "(usermod -aG lp $USER, then log in again)";
+  const std::string noPortBehind =
+      "cannot claim the parallel port /dev/parport0: no parallel port behind this device node; "
+      "check that the port is enabled and that parport_pc found it";
   const struct {
     const char* name;
-    Options::Video video;
+    bool inWindow;
+    PpdevLog ppdev;
     bool recording;
-    bool cardOpens;
+    std::optional<unsigned> rate;
+    bool cardOpens;  // when it is asked for
     bool cardAsked;
     bool paced;
-    std::vector<std::string> noticeParts;
+    std::string notice;
   } cases[] = {
       {"window, card",
-       Options::Video::Window,
+       true,
+       {{}, "open", ENOENT},
        false,
+       std::nullopt,
        true,
        true,
        false,
-       {"; playing on the sound card instead (", "--volume", "--port=none", "--record=FILE"}},
+       "no parallel port: playing on the sound card, 147.5 Hz a pass at 44100 bytes a second; "
+       "--port=DEVICE for a DAC"},
       {"window, no card",
-       Options::Video::Window,
+       true,
+       {{}, "open", ENOENT},
        false,
+       std::nullopt,
        false,
        true,
        true,
-       {"; no sound card either", "paced at 44100 bytes a second", "--audio", "--record=FILE"}},
+       "no parallel port and no sound card (cannot open the sound card: none here): the signal "
+       "goes nowhere, 147.5 Hz a pass at 44100 bytes a second; --port=DEVICE for a DAC, "
+       "--record=FILE keeps the bytes"},
+      {"window, a node refused, card",
+       true,
+       {{}, "open", EACCES},
+       false,
+       8000,
+       true,
+       true,
+       false,
+       lp + "; playing on the sound card, 26.8 Hz a pass at 8000 bytes a second"},
+      {"window, a node refused, no card",
+       true,
+       {{}, "open", EACCES},
+       false,
+       std::nullopt,
+       false,
+       true,
+       true,
+       lp + "; no sound card either (cannot open the sound card: none here): the signal goes "
+            "nowhere, 147.5 Hz a pass at 44100 bytes a second; --record=FILE keeps the bytes"},
       {"window, recording",
-       Options::Video::Window,
        true,
+       {{}, "open", ENOENT},
+       true,
+       std::nullopt,
        true,
        false,
        false,
-       {"; playing without a parallel port"}},
+       "no parallel port: the bytes go to the record"},
       {"headless",
-       Options::Video::None,
        false,
+       {{}, "open", ENOENT},
+       false,
+       std::nullopt,
        true,
        false,
        false,
-       {"; playing without a parallel port"}},
+       "no parallel port: the bytes go nowhere"},
+      {"headless, paced record",
+       false,
+       {{}, "open", ENOENT},
+       true,
+       1000,
+       true,
+       false,
+       true,
+       "no parallel port: the bytes go to the record, 3.34 Hz a pass at 1000 bytes a second"},
+      {"headless, no port behind the node",
+       false,
+       {{}, "claim", ENXIO},
+       false,
+       std::nullopt,
+       true,
+       false,
+       false,
+       noPortBehind + "; the bytes go nowhere"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     diagnostics.str("");
     time = FakeTime{};
+    ppdev = c.ppdev;
     std::vector<std::string> log;
     int cardsAsked = 0;
     environment.soundCard = [&](unsigned rate, unsigned volume,
                                 std::ostream&) -> StartResult<std::unique_ptr<PortSink>> {
       ++cardsAsked;
-      EXPECT_EQ(rate, 44100u);
+      EXPECT_EQ(rate, c.rate.value_or(44100u));
       EXPECT_EQ(volume, 50u);
-      if (!c.cardOpens)
-        return deviceError("--audio: cannot open the sound card: none here");
+      if (!c.cardOpens) {
+        StartError failure = deviceError("--audio: cannot open the sound card: none here; ...");
+        failure.cause = "cannot open the sound card: none here";
+        return failure;
+      }
       return std::unique_ptr<PortSink>(std::make_unique<LoggingSink>("card", log));
     };
-    Options options;
-    options.video = c.video;
+    PortSettings settings;
+    settings.inWindow = c.inWindow;
+    settings.rate = c.rate;
     if (c.recording)
-      options.recordFile = dir.file("take.bin");
-    auto output = open(options);
+      settings.recordFile = dir.file("take.bin");
+    auto output = open(settings);
     ASSERT_TRUE(output);
     for (std::uint8_t value : std::vector<std::uint8_t>{1, 2, 3})
       output->write(value);
     EXPECT_EQ(cardsAsked, c.cardAsked ? 1 : 0);
     EXPECT_EQ(log.size(), c.cardAsked && c.cardOpens ? 3u : 0u);
     EXPECT_TRUE(time.sleeps.empty());  // nobody hears a stream that goes nowhere
-    EXPECT_EQ(time.coarseSleeps.size(), c.paced ? 1u : 0u);
-    const std::string notice = diagnostics.str();
-    EXPECT_TRUE(notice.starts_with("keldrav: cannot open the parallel port /dev/parport0: "))
-        << notice;
-    EXPECT_EQ(lineCount(notice), 1) << notice;
-    for (const std::string& part : c.noticeParts)
-      EXPECT_NE(notice.find(part), std::string::npos) << part << " in " << notice;
+    EXPECT_EQ(time.coarseSleeps.empty(), !c.paced);
+    EXPECT_EQ(diagnostics.str(), "keldrav: " + c.notice + "\n");
+    EXPECT_EQ(destinationsText(output->route()),
+              c.recording ? "record" : (c.cardAsked && c.cardOpens ? "sound card" : "nowhere"));
   }
 }
 
@@ -357,11 +396,11 @@ TEST_F(OpenPortOutputTest, PacedBytesKeepExactTimeOnlyWhereASinkHearsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     time = FakeTime{};
-    Options options;
-    options.port = c.port;
-    options.recordFile = c.record;
-    options.rate = 1000;
-    auto output = open(options);
+    PortSettings settings;
+    settings.port = c.port;
+    settings.recordFile = c.record;
+    settings.rate = 1000;
+    auto output = open(settings);
     ASSERT_TRUE(output);
     for (std::uint8_t value : std::vector<std::uint8_t>{1, 2, 3})
       output->write(value);
@@ -376,10 +415,10 @@ TEST_F(OpenPortOutputTest, AFailingDeviceLeavesAnExistingRecordFileAlone) {
   std::ofstream(path) << "old take";
   ScopedEnvironment variables;
   variables.set("SDL_AUDIODRIVER", "no-such-driver");
-  Options options;
-  options.audio = true;
-  options.recordFile = path;
-  EXPECT_EQ(failure(options).rfind("keldrav: --audio: ", 0), 0u);
+  PortSettings settings;
+  settings.audio = true;
+  settings.recordFile = path;
+  EXPECT_EQ(failure(settings).rfind("keldrav: --audio: ", 0), 0u);
   const auto kept = readBytes(path);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "old take");
   // The port opened before the card failed is released again.
@@ -387,9 +426,9 @@ TEST_F(OpenPortOutputTest, AFailingDeviceLeavesAnExistingRecordFileAlone) {
 }
 
 TEST_F(OpenPortOutputTest, ARecordFileThatCannotBeCreatedIsAStartUpError) {
-  Options options;
-  options.recordFile = dir.file("missing/take.bin");
-  EXPECT_EQ(failure(options).rfind("keldrav: cannot create the record file ", 0), 0u);
+  PortSettings settings;
+  settings.recordFile = dir.file("missing/take.bin");
+  EXPECT_EQ(failure(settings).rfind("keldrav: cannot create the record file ", 0), 0u);
   EXPECT_EQ(ppdev.calls.back(), "close");
 }
 
