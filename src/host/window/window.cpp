@@ -168,7 +168,7 @@ class Window {
 };
 
 std::optional<StartError> Window::open(const Options& options) {
-  screenshotsDir_ = options.screenshotsDir;
+  screenshotsDir_ = options.screenshotsDir.value_or(".");
   const int scale = displayFittingScale(options.scale);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window_.reset(SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED,
