@@ -14,7 +14,7 @@
 #include "host/drive/dos_drive.h"
 #include "host/drive/file_to_open.h"
 #include "host/machine/host_machine.h"
-#include "host/picture/snapshot.h"
+#include "host/picture_files/snapshot.h"
 #include "host/port/port_output.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "e2e/keldrav_run.h"
-#include "host/picture/png_file.h"
+#include "host/picture_files/png_file.h"
 
 namespace keldrav::e2e {
 namespace {

@@ -5,7 +5,7 @@
 // while bytes come.
 #include "host/port/sound_card_sink.h"
 
-#include "host/process/sound_system.h"
+#include "host/sound/sound_system.h"
 
 #include <SDL.h>
 

@@ -20,9 +20,11 @@
 #include "app/program_flow.h"
 #include "host/picture/enlarged_picture.h"
 #include "host/picture/icon_image.h"
-#include "host/picture/picture_file.h"
 #include "host/picture/picture_scale.h"
+#include "host/picture/picture_watch.h"
 #include "host/picture/screen_image.h"
+#include "host/picture_files/picture_file.h"
+#include "host/picture_files/png_file.h"
 #include "host/process/termination_signals.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
@@ -42,9 +44,6 @@ std::string windowTitle(const std::string& portStatus) {
     title += utf8OfCode(static_cast<std::uint8_t>(c));
   return portStatus.empty() ? title : title + " - " + portStatus;
 }
-
-// The CGA blinks text at 16 frames on, 16 off of its 60 Hz picture.
-constexpr Uint64 kBlinkMilliseconds = 267;
 
 struct SdlDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -124,7 +123,7 @@ class Window {
   // The video memory, the blink phase it uses, or the window has changed since the last frame.
   bool hasNewPicture(Uint64 now) const;
   // Milliseconds until the blinking characters shown change phase; none when none are shown.
-  std::optional<Uint64> untilBlink(Uint64 now) const;
+  std::optional<Uint64> untilBlink(Uint64 now) const { return watch_.untilBlink(now); }
   // Shows the video memory when it, the blink phase it uses, or the window has changed.
   void drawFrame();
   void ringBells(int bells);
@@ -135,8 +134,6 @@ class Window {
   Uint64 frameWait() const { return frameWait_; }
 
  private:
-  // The picture shown is not the video memory as it is, in the blink phase of the moment.
-  bool shownIsOld(Uint64 now) const;
   void showIcon();
   void toggleFullscreen();
   void toggleCoveringDisplay();
@@ -155,16 +152,12 @@ class Window {
   std::unique_ptr<BellSound> bell_;
   KeyEvents keyEvents_;
   Uint64 frameWait_ = 14;
-  std::uint64_t shownChanges_ = 0;
-  bool shownOnce_ = false;
-  bool shownBlink_ = true;
-  bool shownBlinks_ = false;  // the picture shown has blinking characters
+  PictureWatch watch_;
   bool windowChanged_ = true;
   std::string screenshotsDir_;
   std::string shownStatus_;
   bool covering_ = false;  // the window covers the display in place of a window manager
   SDL_Rect windowed_{};    // where it was before
-  Rgb border_{};
 };
 
 std::optional<StartError> Window::open(const Options& options) {
@@ -219,7 +212,7 @@ void Window::takeEvents(WindowKeyboard& keyboard) {
         keyboard.wake();
     }
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
-      shownOnce_ = false;  // the textures lost what they held
+      watch_.forget();  // the textures lost what they held
     switch (keyEvents_.take(event, presses)) {
       case WindowKey::ToggleFullscreen:
         toggleFullscreen();
@@ -236,37 +229,15 @@ void Window::takeEvents(WindowKeyboard& keyboard) {
     keyboard.press(press);
 }
 
-bool blinkVisibleAt(Uint64 now) {
-  return (now / kBlinkMilliseconds) % 2 == 0;
-}
-
-bool Window::shownIsOld(Uint64 now) const {
-  return !shownOnce_ || videoChanges() != shownChanges_ ||
-         (shownBlinks_ && blinkVisibleAt(now) != shownBlink_);
-}
-
 bool Window::hasNewPicture(Uint64 now) const {
-  return shownIsOld(now) || windowChanged_;
-}
-
-std::optional<Uint64> Window::untilBlink(Uint64 now) const {
-  if (!shownBlinks_)
-    return std::nullopt;
-  return kBlinkMilliseconds - now % kBlinkMilliseconds;
+  return watch_.isOld(now) || windowChanged_;
 }
 
 void Window::drawFrame() {
   const Uint64 now = SDL_GetTicks64();
-  const bool blinkVisible = blinkVisibleAt(now);
-  if (shownIsOld(now)) {
-    const VideoState state = copyVideoState();
-    const ScreenImage image = renderScreen(state, blinkVisible);
+  if (watch_.isOld(now)) {
+    const ScreenImage& image = watch_.refresh(now);
     SDL_UpdateTexture(texture_.get(), nullptr, image.rgb.data(), ScreenImage::kWidth * 3);
-    border_ = borderColour(state);
-    shownChanges_ = state.changes;
-    shownOnce_ = true;
-    shownBlink_ = blinkVisible;
-    shownBlinks_ = hasBlinkingText(state);
     windowChanged_ = true;
   }
   if (!windowChanged_)
@@ -293,7 +264,8 @@ void Window::showPicture(const PictureScale& scale) {
   } else {
     source = texture_.get();  // no render targets: nearest pixels straight to the final size
   }
-  SDL_SetRenderDrawColor(renderer, border_.red, border_.green, border_.blue, 255);
+  const Rgb border = watch_.border();
+  SDL_SetRenderDrawColor(renderer, border.red, border.green, border.blue, 255);
   SDL_RenderClear(renderer);
   const SDL_Rect picture{scale.x, scale.y, scale.width, scale.height};
   SDL_RenderCopy(renderer, source, nullptr, &picture);
