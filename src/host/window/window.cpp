@@ -77,9 +77,20 @@ bool displayNamed() {
 }
 
 // The video subsystem of a real display, for as long as the window lives.
+// The window's class on X and its application id on Wayland, by which a desktop ties the window
+// to keldrav's desktop entry (its StartupWMClass); SDL would take the binary's file name.
+constexpr const char* kWindowClass = "keldrav";
+
+// Started before the program's thread and the sound card's, while this is the only thread.
+bool startVideo() {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
 class SdlVideo {
  public:
-  SdlVideo() : started_(displayNamed() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+  SdlVideo() : started_(displayNamed() && startVideo()) {}
   ~SdlVideo() {
     if (started_)
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
