@@ -41,6 +41,26 @@ std::string characterCodesOf(const std::vector<KeyPress>& keys) {
   return codes;
 }
 
+PortSettings portSettings(const Options& options) {
+  PortSettings settings;
+  settings.port = options.port;
+  settings.gpioPort = options.gpioPort;
+  settings.recordFile = options.recordFile;
+  settings.audio = options.audio;
+  settings.volume = options.volume;
+  settings.rate = options.rate;
+  settings.inWindow = options.video == Options::Video::Window;
+  return settings;
+}
+
+WindowSettings windowSettings(const Options& options) {
+  WindowSettings settings;
+  settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen;
+  settings.screenshotsDir = options.screenshotsDir.value_or(".");
+  return settings;
+}
+
 int runHost(Options options, const ClosedStreams& closed) {
   // A signal file to open puts drive C: at its folder.
   std::optional<FileToOpen> fileToOpen;
@@ -124,7 +144,7 @@ int runHost(Options options, const ClosedStreams& closed) {
   // The port sinks; they name themselves in their lines.
   std::optional<PortStatus> portStatus;  // for the window's title
   auto startPort = [&]() -> std::optional<StartError> {
-    auto started = openPortOutput(options);
+    auto started = openPortOutput(portSettings(options));
     if (!started)
       return started.error();
     port = std::move(*started);
@@ -169,7 +189,7 @@ int runHost(Options options, const ClosedStreams& closed) {
       // A key script drives the program in the window too; without one the window's keyboard
       // does.
       const StartResult<int> windowStatus = runInWindow(
-          options, startPort,
+          windowSettings(options), startPort,
           [&](KeySource& windowKeys, Bell& windowBell) {
             if (options.keysFile) {
               useKeys(scriptKeyboard);
