@@ -8,11 +8,12 @@
 #include <string>
 
 #include "app/program_flow.h"
+#include "host/command_line/option_paths.h"
 #include "host/command_line/options.h"
 #include "host/drive/dos_drive.h"
 #include "host/machine/host_machine.h"
 #include "host/picture_files/snapshot.h"
-#include "host/port/port_output.h"
+#include "host/port/port_start.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
 #include "host/script/key_script.h"
