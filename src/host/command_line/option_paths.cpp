@@ -23,12 +23,14 @@ std::optional<StartError> checkDirectory(const char* option, const std::string& 
 }  // namespace
 
 std::optional<StartError> checkOptionPaths(const Options& options) {
-  const std::pair<const char*, const std::string*> directories[] = {
-      {"--drive", &options.driveDir},
-      {"--snapshots", &options.snapshotsDir},
-      {"--screenshots", &options.screenshotsDir},
+  const std::pair<const char*, std::optional<std::string>> directories[] = {
+      {"--drive", options.driveDir},
+      {"--snapshots", options.snapshotsDir},
+      {"--screenshots", options.screenshotsDir},
   };
   for (const auto& [option, path] : directories) {
+    if (!path)
+      continue;
     if (auto problem = checkDirectory(option, *path))
       return problem;
   }

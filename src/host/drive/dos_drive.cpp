@@ -317,4 +317,12 @@ void DosDrive::abandon(OpenFile& file) {
   }
 }
 
+std::string hostEntryFor(const std::string& directory, std::string_view dosName) {
+  return entryFor(directory, hostNameOf(dosName));
+}
+
+bool namesDosDevice(std::string_view dosName) {
+  return isDeviceName(dosName);
+}
+
 }  // namespace keldrav

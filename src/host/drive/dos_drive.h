@@ -10,11 +10,21 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "host/drive/safe_save.h"
 #include "pc/file_services.h"
 
 namespace keldrav {
+
+// The entry of a host directory that a DOS name (one component, in the PC's character set)
+// reaches: the one spelt exactly so, else the first that equals it ignoring case, else the name
+// itself in the host's characters.
+std::string hostEntryFor(const std::string& directory, std::string_view dosName);
+
+// Whether a last component names a DOS device (CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3,
+// CLOCK$), with or without an extension.
+bool namesDosDevice(std::string_view dosName);
 
 class DosDrive final : public FileServices {
  public:

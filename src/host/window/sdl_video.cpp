@@ -35,7 +35,23 @@ std::string sdlProblem(const std::string& what) {
   return what + " (" + SDL_GetError() + ")" + kWhatToDo;
 }
 
-SdlVideo::SdlVideo() : started_(displayNamed() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
+namespace {
+
+// The window's class on X and its application id on Wayland, by which a desktop ties the window
+// to keldrav's desktop entry (its StartupWMClass); SDL would take the binary's file name.
+constexpr const char* kWindowClass = "keldrav";
+
+// Started before the program's thread and the sound card's, while this is the only thread, so
+// that setting the environment races with nothing.
+bool startVideo() {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace
+
+SdlVideo::SdlVideo() : started_(displayNamed() && startVideo()) {}
 
 SdlVideo::~SdlVideo() {
   if (started_)
