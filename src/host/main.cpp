@@ -8,6 +8,7 @@
 
 #include "app/program_flow.h"
 #include "host/command_line/options.h"
+#include "host/desktop_loader.h"
 #include "host/drive/dos_drive.h"
 #include "host/machine/host_machine.h"
 #include "host/picture/snapshot.h"
@@ -16,7 +17,6 @@
 #include "host/process/termination_signals.h"
 #include "host/script/key_script.h"
 #include "host/script/script_keyboard.h"
-#include "host/window/window.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
@@ -63,7 +63,7 @@ int runHost(const Options& options) {
   // The port sinks; they name themselves in their lines.
   std::unique_ptr<PortOutput> port;
   auto startPort = [&]() -> std::optional<StartError> {
-    auto opened = openPortOutput(options);
+    auto opened = openPortOutput(options, {.soundCard = openDesktopSoundCard});
     if (!opened)
       return opened.error();
     port = std::move(*opened);
@@ -106,7 +106,7 @@ int runHost(const Options& options) {
       // A key script drives the program in the window too; without one the window's keyboard
       // does.
       const StartResult<int> windowStatus =
-          runInWindow(options, startPort, [&](KeySource& windowKeys, Bell& windowBell) {
+          runInDesktopWindow(options, startPort, [&](KeySource& windowKeys, Bell& windowBell) {
             if (options.keysFile) {
               host.useKeys(scriptKeyboard);
               host.useBell(bellLine);

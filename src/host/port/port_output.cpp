@@ -6,8 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "host/port/sound_card_sink.h"
-
 namespace keldrav {
 
 PortOutput::PortOutput(std::vector<std::unique_ptr<PortSink>> sinks,
@@ -41,15 +39,15 @@ void PortOutput::idle() {
     sink->idle();
 }
 
-StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
-                                                     std::ostream& warnings) {
-  auto opened = SoundCardSink::open(rate, volume, warnings);
-  if (!opened)
-    return opened.error();
-  return std::unique_ptr<PortSink>(std::move(*opened));
-}
-
 namespace {
+
+StartResult<std::unique_ptr<PortSink>> openSoundCard(const PortEnvironment& environment,
+                                                     unsigned rate, unsigned volume,
+                                                     std::ostream& diagnostics) {
+  if (!environment.soundCard)
+    return deviceError("--audio: this run has no sound card");
+  return environment.soundCard(rate, volume, diagnostics);
+}
 
 // The port's sink (GPIO lines or ppdev), none, or the start-up error. Without --port a missing
 // /dev/parport0 is not an error, most machines have no parallel port: why it is missing goes
@@ -115,11 +113,11 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
       noPort && options.video == Options::Video::Window && !options.audio && !options.recordFile;
   bool paceByClock = options.rate.has_value();
   if (options.audio) {
-    if (auto failed = take(environment.soundCard(rate, options.volume, diagnostics), audio)) {
+    if (auto failed = take(openSoundCard(environment, rate, options.volume, diagnostics), audio)) {
       return *failed;
     }
   } else if (soundInstead) {
-    auto card = environment.soundCard(rate, options.volume, diagnostics);
+    auto card = openSoundCard(environment, rate, options.volume, diagnostics);
     if (card) {
       audio = std::move(*card);
       diagnostics << "keldrav: " << *noPort

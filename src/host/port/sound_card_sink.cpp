@@ -63,6 +63,14 @@ StartResult<std::unique_ptr<SoundCardSink>> SoundCardSink::open(unsigned rate, u
   return sink;
 }
 
+StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
+                                                     std::ostream& warnings) {
+  auto opened = SoundCardSink::open(rate, volume, warnings);
+  if (!opened)
+    return opened.error();
+  return std::unique_ptr<PortSink>(std::move(*opened));
+}
+
 std::uint8_t SoundCardSink::level(std::uint8_t value, unsigned volume) {
   const int scaled = (value - 128) * static_cast<int>(std::min(volume, 100u));
   const int rounded = (scaled >= 0 ? scaled + 50 : scaled - 50) / 100;
