@@ -4,6 +4,7 @@
 
 #include "host/picture/enlarged_picture.h"
 #include "host/picture/picture_scale.h"
+#include "host/picture_files/png_file.h"
 
 int main(int argc, char** argv) {
   using namespace keldrav;
@@ -20,7 +21,10 @@ int main(int argc, char** argv) {
   picture.rgb = read->rgb;
   const RgbPicture enlarged =
       enlargePicture(picture, shownWidth(kSavedScreenScale), shownHeight(kSavedScreenScale));
-  if (!writeRgbPng(enlarged.width, enlarged.height, enlarged.rgb, argv[2])) {
+  std::FILE* out = std::fopen(argv[2], "wb");
+  const bool written =
+      out != nullptr && writeRgbPng(enlarged.width, enlarged.height, enlarged.rgb, out);
+  if (out == nullptr || std::fclose(out) != 0 || !written) {
     std::fprintf(stderr, "enlarge_picture: cannot write %s\n", argv[2]);
     return 1;
   }

@@ -61,6 +61,20 @@ const option* optionWithCode(int code) {
   return nullptr;
 }
 
+// The argument is an option of keldrav's, in full or abbreviated, with or without a value.
+bool namesAnOption(std::string_view argument) {
+  if (argument == "-h")
+    return true;
+  if (!argument.starts_with("--") || argument.size() == 2)
+    return false;
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  for (const option* entry = kLongOptions; entry->name != nullptr; ++entry) {
+    if (!name.empty() && std::string_view(entry->name).starts_with(name))
+      return true;
+  }
+  return false;
+}
+
 std::optional<unsigned> wholeNumber(std::string_view text, unsigned low, unsigned high) {
   unsigned value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -201,6 +215,14 @@ StartResult<Options> parseOptions(int argc, const char* const* argv) {
       break;
     if (result == '?' || result == ':')
       return usageError(refusal(result, optopt, copies[optind - 1]));
+    // A value given as the next argument that names one of the options was most likely
+    // forgotten: "--record --rate=5" would make a file named --rate=5.
+    const bool separate = optarg != nullptr && optarg == arguments[optind - 1];
+    if (separate && namesAnOption(optarg)) {
+      const std::string name = std::string("--") + optionWithCode(result)->name;
+      return usageError("option " + name + " needs a value, not the option '" + optarg + "' (" +
+                        name + "=VALUE takes it as a value)");
+    }
     if (auto problem = take(result, optarg != nullptr ? optarg : "", options))
       return usageError(*problem);
   }
@@ -229,6 +251,11 @@ std::optional<StartError> checkOptionPaths(const Options& options) {
       return usageError("--keys: " + *options.keysFile + " is a directory, not a key script");
     if (::access(options.keysFile->c_str(), R_OK) != 0)
       return usageError("cannot read the key script " + *options.keysFile);
+    // The record would empty the script before it is read.
+    if (options.recordFile && *options.recordFile != "-" &&
+        std::filesystem::equivalent(*options.recordFile, *options.keysFile, error)) {
+      return usageError("--record: " + *options.recordFile + " is the key script");
+    }
   }
   return std::nullopt;
 }

@@ -99,6 +99,13 @@ TEST(ParseOptions, RefusalsAreOneUsageLine) {
       {{"--bogus"}, "unknown option '--bogus' (keldrav takes no arguments; see --help)"},
       {{"-x"}, "unknown option '-x' (see --help)"},
       {{"signal.txt"}, "unexpected argument 'signal.txt' (keldrav takes no arguments; see --help)"},
+      {{"--record", "--rate=5"},
+       "option --record needs a value, not the option '--rate=5' (--record=VALUE takes it as a "
+       "value)"},
+      {{"--keys", "--aud"},
+       "option --keys needs a value, not the option '--aud' (--keys=VALUE takes it as a value)"},
+      {{"--drive", "-h"},
+       "option --drive needs a value, not the option '-h' (--drive=VALUE takes it as a value)"},
       {{"--audio", "--", "--help"},
        "unexpected argument '--help' (keldrav takes no arguments; see --help)"},
       {{"--port=gpiochip0:5,6,13,19,26,16,20"},
@@ -170,6 +177,8 @@ TEST(CheckOptionPaths, MissingDirectoriesAndUnreadableScriptsAreUsageErrors) {
        "cannot read the key script " + missing},
       {[](Options& o, const std::string& p) { o.keysFile = p; }, dir.string(),
        "--keys: " + dir.string() + " is a directory, not a key script"},
+      {[](Options& o, const std::string& p) { o.recordFile = p; }, (dir / "." / "a.keys").string(),
+       "--record: " + (dir / "." / "a.keys").string() + " is the key script"},
   };
   for (const auto& [change, path, line] : cases) {
     SCOPED_TRACE(line);

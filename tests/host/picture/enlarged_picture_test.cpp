@@ -1,9 +1,11 @@
 // The saved screen picture: 4:3 as the window shows it, whole-number copies where the size
 // allows, smoothing only across the 4:3 stretch, and no stroke lost or doubled.
 #include "host/picture/enlarged_picture.h"
+#include "host/picture_files/png_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -92,14 +94,16 @@ TEST(EnlargedPicture, PrtScSavesTheScreenAt1280x960) {
   state.background = 1;
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / "keldrav-enlarged-picture-test.png";
-  ASSERT_TRUE(writeScreenPicture(state, path.string()));
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(writeScreenPicture(state, file));
+  ASSERT_EQ(std::fclose(file), 0);
   const auto read = readPng(path.string());
   std::filesystem::remove(path);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->width, 1280);
   EXPECT_EQ(read->height, 960);
   EXPECT_EQ(read->rgb, enlargePicture(renderScreen(state, true), 1280, 960).rgb);
-  EXPECT_FALSE(writeScreenPicture(state, "/nonexistent-keldrav-directory/screen.png"));
   EXPECT_FALSE(readPng("/nonexistent-keldrav-directory/screen.png"));
 }
 
