@@ -9,7 +9,7 @@
 
 #include "app/program_flow.h"
 #include "host/command_line/options.h"
-#include "host/desktop_loader.h"
+#include "host/desktop_loader/desktop_loader.h"
 #include "host/drive/dos_drive.h"
 #include "host/machine/host_machine.h"
 #include "host/picture_files/snapshot.h"
@@ -111,14 +111,12 @@ int runHost(const Options& options, const ClosedStreams& closed) {
     if (options.video == Options::Video::Window) {
       // A key script drives the program in the window too; without one the window's keyboard
       // does.
-<<<<<<< HEAD
-      const StartResult<int> windowStatus =
-          runInDesktopWindow(options, startPort, [&](KeySource& windowKeys, Bell& windowBell) {
-=======
-      const StartResult<int> windowStatus = runInWindow(
+      const auto& desktop = desktopModule();
+      if (!desktop)
+        return fail(desktop.error());
+      const StartResult<int> windowStatus = (*desktop)->window(
           options, startPort,
           [&](KeySource& windowKeys, Bell& windowBell) {
->>>>>>> main
             if (options.keysFile) {
               host.useKeys(scriptKeyboard);
               host.useBell(bellLine);

@@ -3,7 +3,7 @@
 // headless run never loads SDL and the libraries below it.
 #pragma once
 
-#include "host/port/sound_card_sink.h"
+#include "host/sound_card/sound_card_sink.h"
 #include "host/window/window.h"
 
 namespace keldrav {

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/port/sound_card_sink.h"
+#include "host/sound_card/sound_card_sink.h"
 #include "port_fakes.h"
 
 namespace keldrav {

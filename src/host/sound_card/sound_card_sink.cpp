@@ -3,7 +3,7 @@
 // writer waits until half the buffer is free and the callback wakes it only then, so the
 // program's thread wakes once for several of the card's pulls; the device is open only
 // while bytes come.
-#include "host/port/sound_card_sink.h"
+#include "host/sound_card/sound_card_sink.h"
 
 #include "host/sound/sound_system.h"
 

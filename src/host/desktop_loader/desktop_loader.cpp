@@ -3,7 +3,7 @@
 // loaded, since the sinks and the window it made live to the end of the run. Its unresolved
 // names (the program, the host's rooms below the window) are this binary's own, which exports
 // them for it.
-#include "host/desktop_loader.h"
+#include "host/desktop_loader/desktop_loader.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -11,8 +11,6 @@
 
 #include <string>
 #include <vector>
-
-#include "host/window/desktop_module.h"
 
 namespace keldrav {
 namespace {
@@ -39,9 +37,9 @@ StartResult<const DesktopModule*> loadModule() {
     if (::stat(path.c_str(), &status) != 0)
       continue;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const auto entry = module ? reinterpret_cast<DesktopModuleEntry>(
-                                    ::dlsym(module, kDesktopModuleEntry))
-                              : nullptr;
+    const auto entry =
+        module ? reinterpret_cast<DesktopModuleEntry>(::dlsym(module, kDesktopModuleEntry))
+               : nullptr;
     if (entry)
       return entry();
     failure = path + ": " + ::dlerror();
@@ -53,20 +51,11 @@ StartResult<const DesktopModule*> loadModule() {
                      "; reinstall keldrav, or play headless (--video=none) without --audio");
 }
 
+}  // namespace
+
 const StartResult<const DesktopModule*>& desktopModule() {
   static const StartResult<const DesktopModule*> loaded = loadModule();
   return loaded;
-}
-
-}  // namespace
-
-StartResult<int> runInDesktopWindow(const Options& options,
-                                    const std::function<std::optional<StartError>()>& startDevices,
-                                    const std::function<int(KeySource& keys, Bell& bell)>& program) {
-  const auto& module = desktopModule();
-  if (!module)
-    return module.error();
-  return (*module)->window(options, startDevices, program);
 }
 
 StartResult<std::unique_ptr<PortSink>> openDesktopSoundCard(unsigned rate, unsigned volume,
