@@ -9,19 +9,18 @@
 
 #include "host/port/port_record.h"
 #include "host/port/port_status.h"
-#include "host/port/sound_card_sink.h"
 
 namespace keldrav {
 
-StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
-                                                     std::ostream& warnings) {
-  auto opened = SoundCardSink::open(rate, volume, warnings);
-  if (!opened)
-    return opened.error();
-  return std::unique_ptr<PortSink>(std::move(*opened));
-}
-
 namespace {
+
+StartResult<std::unique_ptr<PortSink>> openSoundCard(const PortEnvironment& environment,
+                                                     unsigned rate, unsigned volume,
+                                                     std::ostream& diagnostics) {
+  if (!environment.soundCard)
+    return deviceError("--audio: this run has no sound card");
+  return environment.soundCard(rate, volume, diagnostics);
+}
 
 // Why the default port is not used: no device node at all, as on most machines today, or a
 // node that is there and fails.
@@ -135,11 +134,11 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const PortSettings& sett
   bool paceByClock = settings.rate.has_value();
   std::optional<StartError> cardFailure;  // the sound card that was to stand in for the port
   if (settings.audio) {
-    if (auto failed = take(environment.soundCard(rate, settings.volume, diagnostics), audio)) {
+    if (auto failed = take(openSoundCard(environment, rate, settings.volume, diagnostics), audio)) {
       return *failed;
     }
   } else if (soundInstead) {
-    auto card = environment.soundCard(rate, settings.volume, diagnostics);
+    auto card = openSoundCard(environment, rate, settings.volume, diagnostics);
     if (card) {
       audio = std::move(*card);
     } else {

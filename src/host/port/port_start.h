@@ -19,9 +19,9 @@
 
 namespace keldrav {
 
-// The real sound card (SoundCardSink).
-StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
-                                                     std::ostream& warnings);
+// The sound card at a rate and volume, or why it does not open.
+using SoundCardOpener = std::function<StartResult<std::unique_ptr<PortSink>>(
+    unsigned rate, unsigned volume, std::ostream& warnings)>;
 
 // Where the port's bytes are asked to go, and at what pace.
 struct PortSettings {
@@ -41,10 +41,9 @@ struct PortEnvironment {
   std::function<std::unique_ptr<PpdevSystem>()> ppdevSystem = linuxPpdevSystem;
   std::function<std::unique_ptr<GpioSystem>()> gpioSystem = linuxGpioSystem;
   std::function<std::unique_ptr<PortClock>()> clock = steadyPortClock;
-  // The sound card at a rate and volume, or why it does not open.
-  std::function<StartResult<std::unique_ptr<PortSink>>(unsigned rate, unsigned volume,
-                                                       std::ostream& warnings)>
-      soundCard = openSoundCard;
+  // The sound card lives with the window in the desktop module, which the entry loads only
+  // when it is used; none here means that this run has no sound card.
+  SoundCardOpener soundCard;
   std::ostream* diagnostics = nullptr;  // notices and warnings; null: standard error
 };
 

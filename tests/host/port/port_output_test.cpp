@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/sound_card/sound_card_sink.h"
 #include "port_fakes.h"
 
 namespace keldrav {
@@ -100,6 +101,7 @@ class OpenPortOutputTest : public testing::Test {
     };
     environment.gpioSystem = [this] { return std::make_unique<FakeGpio>(gpio); };
     environment.clock = [this] { return std::make_unique<FakePortClock>(time); };
+    environment.soundCard = openSoundCard;
     environment.diagnostics = &diagnostics;
   }
 
