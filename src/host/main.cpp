@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,7 @@
 #include "host/command_line/options.h"
 #include "host/drive/dos_drive.h"
 #include "host/machine/host_machine.h"
-#include "host/picture/snapshot.h"
+#include "host/picture_files/snapshot.h"
 #include "host/port/port_output.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
@@ -28,9 +29,11 @@ int fail(const StartError& error) {
   return error.status;
 }
 
-int runHost(const Options& options) {
+int runHost(const Options& options, const ClosedStreams& closed) {
   if (auto problem = checkOptionPaths(options))
     return fail(*problem);
+  if (closed.output && options.recordFile == "-")
+    return fail(deviceError("cannot record on standard output: it is closed"));
   std::unique_ptr<KeyScriptFile> script;
   if (options.keysFile) {
     auto opened = KeyScriptFile::open(*options.keysFile);
@@ -45,16 +48,16 @@ int runHost(const Options& options) {
     return fail(usageError("--video=none needs --keys=FILE or a redirected standard input"));
   }
 
-  // A termination signal ends the run in order: a save finishes or leaves no temporary file,
-  // the record keeps every byte. The window turns SIGINT and SIGTERM into its closing.
-  if (options.video == Options::Video::Window) {
-    handleTerminationSignals({SIGHUP});
-  } else {
-    handleTerminationSignals({SIGINT, SIGTERM, SIGHUP});
-  }
+  // A termination signal ends the run in order, in the window as headless: a save finishes or
+  // leaves no temporary file, the record keeps every byte. (Installed before the window's
+  // library starts, which then leaves them alone.)
+  handleTerminationSignals({SIGINT, SIGTERM, SIGHUP});
 
-  // A record whose reader has gone fails its writes with EPIPE and stops; playing goes on.
+  // A record whose reader has gone fails its writes with EPIPE and stops; a file that reaches
+  // the size limit of the process fails its writes with EFBIG like a full disk: the record
+  // stops, a save ends with its report, a snapshot ends the run. Playing goes on.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 
   DosDrive drive(options.driveDir);
   HostMachine host(stdinConsole, stdoutConsole);
@@ -62,12 +65,14 @@ int runHost(const Options& options) {
 
   // The port sinks; they name themselves in their lines.
   std::unique_ptr<PortOutput> port;
+  std::optional<PortStatus> portStatus;  // for the window's title
   auto startPort = [&]() -> std::optional<StartError> {
     auto opened = openPortOutput(options);
     if (!opened)
       return opened.error();
     port = std::move(*opened);
     host.usePort(port.get());
+    portStatus.emplace(port->route(), port->activity());
     return std::nullopt;
   };
   // Headless, the sinks start now; a window starts them once it is open, so that a display that
@@ -94,8 +99,9 @@ int runHost(const Options& options) {
         };
       },
       [&options](const std::string& name) {
-        if (auto problem = writeSnapshot(options.snapshotsDir, name, copyVideoState()))
-          throw RunStop{deviceError(*problem)};
+        if (auto problem =
+                writeSnapshot(options.snapshotsDir, name, copyVideoState(), options.keysFile))
+          throw RunStop{*problem};
       });
   // With a key script each bell is a line on the console, in the window too.
   BellLine bellLine;
@@ -105,8 +111,9 @@ int runHost(const Options& options) {
     if (options.video == Options::Video::Window) {
       // A key script drives the program in the window too; without one the window's keyboard
       // does.
-      const StartResult<int> windowStatus =
-          runInWindow(options, startPort, [&](KeySource& windowKeys, Bell& windowBell) {
+      const StartResult<int> windowStatus = runInWindow(
+          options, startPort,
+          [&](KeySource& windowKeys, Bell& windowBell) {
             if (options.keysFile) {
               host.useKeys(scriptKeyboard);
               host.useBell(bellLine);
@@ -115,6 +122,9 @@ int runHost(const Options& options) {
               host.useBell(windowBell);
             }
             return programMain();
+          },
+          [&portStatus] {
+            return portStatus ? portStatus->text(PortStatus::Clock::now()) : std::string();
           });
       if (!windowStatus)
         return fail(windowStatus.error());
@@ -137,22 +147,30 @@ int runHost(const Options& options) {
 }  // namespace keldrav
 
 int main(int argc, char** argv) {
-  const auto parsed = keldrav::parseOptions(argc, argv);
-  if (!parsed)
-    return keldrav::fail(parsed.error());
-  const keldrav::Options& options = *parsed;
-  if (options.help) {
-    std::fputs(keldrav::usageText().c_str(), stdout);
-    return 0;
+  const keldrav::ClosedStreams closed = keldrav::fillClosedStandardStreams();
+  try {
+    const auto parsed = keldrav::parseOptions(argc, argv);
+    if (!parsed)
+      return keldrav::fail(parsed.error());
+    const keldrav::Options& options = *parsed;
+    if (options.help) {
+      std::fputs(keldrav::usageText().c_str(), stdout);
+      return 0;
+    }
+    if (options.version) {
+      std::printf("keldrav %s\n", KELDRAV_VERSION);
+      return 0;
+    }
+    const int status = keldrav::runHost(options, closed);
+    // The record, the drive and the window are closed by now; a termination signal that came
+    // ends the process as it would have at once.
+    if (const int signal = keldrav::pendingTerminationSignal())
+      keldrav::endBySignal(signal);
+    return status;
+  } catch (const std::bad_alloc&) {
+    // Thrown through the run, which closed the record and the drive on the way; the line is
+    // written without asking for more memory.
+    std::fputs("keldrav: out of memory\n", stderr);
+    return keldrav::StartError::kDevice;
   }
-  if (options.version) {
-    std::printf("keldrav %s\n", KELDRAV_VERSION);
-    return 0;
-  }
-  const int status = keldrav::runHost(options);
-  // The record, the drive and the window are closed by now; a termination signal that came
-  // ends the process as it would have at once.
-  if (const int signal = keldrav::pendingTerminationSignal())
-    keldrav::endBySignal(signal);
-  return status;
 }

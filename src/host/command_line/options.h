@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/command_line/gpio_lines.h"
 #include "host/process/start_result.h"
 
 namespace keldrav {
@@ -17,6 +18,7 @@ struct Options {
   std::string snapshotsDir = ".";         // --snapshots
   std::string screenshotsDir = ".";       // --screenshots: where PrtSc writes
   std::optional<std::string> port;        // --port: a ppdev device, "none", or unset (default)
+  std::optional<GpioLines> gpioPort;      // --port=CHIP:LINES: the port on GPIO lines instead
   std::optional<std::string> recordFile;  // --record: raw, or WAV when it ends in .wav
   bool audio = false;                     // --audio
   unsigned volume = 50;                   // --volume: the sound card's level, in percent

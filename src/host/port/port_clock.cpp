@@ -1,12 +1,11 @@
 // The monotonic clock behind port pacing and record flushing.
 #include "host/port/port_clock.h"
 
+#include "host/process/termination_signals.h"
+
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
-#include <time.h>
-
-#include <cerrno>
 
 namespace keldrav {
 namespace {
@@ -26,15 +25,11 @@ void takeNoTimerSlack() {
   }
 }
 
-// Sleeps on the monotonic clock until wake, which is one of the steady clock's time points
-// (the steady clock is CLOCK_MONOTONIC).
-void sleepOnMonotonicClock(PortClock::TimePoint wake) {
-  const auto end = std::chrono::duration_cast<nanoseconds>(wake.time_since_epoch());
-  timespec until{};
-  until.tv_sec = static_cast<time_t>(end.count() / 1'000'000'000);
-  until.tv_nsec = static_cast<long>(end.count() % 1'000'000'000);
-  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
+// Sleeps on the monotonic clock until wake, which is one of the steady clock's time points. A
+// long sleep (--rate=1 waits a second a byte) ends early with a termination signal or the
+// window's close, so that the run ends at once: false then.
+bool sleepOnMonotonicClock(PortClock::TimePoint wake) {
+  return sleepUnlessRunEnds(wake - std::chrono::steady_clock::now());
 }
 
 class SteadyPortClock final : public PortClock {
@@ -45,13 +40,13 @@ class SteadyPortClock final : public PortClock {
     takeNoTimerSlack();
     const TimePoint start = now();
     const nanoseconds sleep = sleepBeforeWatching(wake - start, raised_);
-    if (sleep > nanoseconds::zero())
-      sleepOnMonotonicClock(start + sleep);
+    if (sleep > nanoseconds::zero() && !sleepOnMonotonicClock(start + sleep))
+      return;
     while (now() < wake) {
     }
   }
 
-  void sleepCoarselyUntil(TimePoint wake) override { sleepOnMonotonicClock(wake); }
+  void sleepCoarselyUntil(TimePoint wake) override { (void)sleepOnMonotonicClock(wake); }
 
   // SCHED_FIFO as root or within RLIMIT_RTPRIO. A thread that is already real-time, or whose
   // priority cannot be read, is left as it is.

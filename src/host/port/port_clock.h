@@ -27,7 +27,8 @@ class PortClock {
   using TimePoint = std::chrono::steady_clock::time_point;
   virtual ~PortClock() = default;
   virtual TimePoint now() = 0;
-  // Returns no earlier than wake, and as soon after it as the machine allows.
+  // Returns no earlier than wake, and as soon after it as the machine allows. Both sleeps
+  // return at once when the run is asked to end.
   virtual void sleepUntil(TimePoint wake) = 0;
   // Returns no earlier than wake, without watching the clock: late by whatever the system's
   // timers take, for bytes whose timing nobody observes.

@@ -12,9 +12,11 @@
 
 #include "host/command_line/options.h"
 #include "host/machine/port_sink.h"
+#include "host/port/gpio_port.h"
 #include "host/port/port_clock.h"
 #include "host/port/port_pacer.h"
 #include "host/port/port_record.h"
+#include "host/port/port_status.h"
 #include "host/port/ppdev_port.h"
 #include "host/process/start_result.h"
 
@@ -22,16 +24,22 @@ namespace keldrav {
 
 class PortOutput final : public PortSink {
  public:
-  // sinks in the order they receive each byte; pacer may be null.
-  PortOutput(std::vector<std::unique_ptr<PortSink>> sinks, std::unique_ptr<PortPacer> pacer);
+  // sinks in the order they receive each byte; pacer may be null; route names them.
+  PortOutput(std::vector<std::unique_ptr<PortSink>> sinks, std::unique_ptr<PortPacer> pacer,
+             PortRoute route = {});
 
   void write(std::uint8_t value) override;
   void write(std::span<const std::uint8_t> values) override;
   void idle() override;
 
+  const PortRoute& route() const { return route_; }
+  const PortActivity& activity() const { return activity_; }
+
  private:
   std::vector<std::unique_ptr<PortSink>> sinks_;
   std::unique_ptr<PortPacer> pacer_;
+  PortRoute route_;
+  PortActivity activity_;
 };
 
 // The real sound card (SoundCardSink).
@@ -41,6 +49,7 @@ StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned vol
 // What openPortOutput takes from the machine; tests replace the parts.
 struct PortEnvironment {
   std::function<std::unique_ptr<PpdevSystem>()> ppdevSystem = linuxPpdevSystem;
+  std::function<std::unique_ptr<GpioSystem>()> gpioSystem = linuxGpioSystem;
   std::function<std::unique_ptr<PortClock>()> clock = steadyPortClock;
   // The sound card at a rate and volume, or why it does not open.
   std::function<StartResult<std::unique_ptr<PortSink>>(unsigned rate, unsigned volume,
@@ -49,11 +58,11 @@ struct PortEnvironment {
   std::ostream* diagnostics = nullptr;  // notices and warnings; null: standard error
 };
 
-// Opens the sinks that the options ask for: the ppdev port (--port, or /dev/parport0 when it
-// can be opened, else none with one notice), the record file, the sound card, and the pacer.
-// A window with no port, no --record and no --audio plays on the sound card instead, or, with
-// no card either, paces the stream at the rate; its notice says which. Gives the start-up
-// error when a requested device cannot be opened.
+// Opens the sinks that the options ask for: the port (the GPIO lines of --port=CHIP:LINES, the
+// ppdev device of --port, or /dev/parport0 when it can be opened, else none with one notice), the
+// record file, the sound card, and the pacer. A window with no port, no --record and no --audio
+// plays on the sound card instead, or, with no card either, paces the stream at the rate; its
+// notice says which. Gives the start-up error when a requested device cannot be opened.
 StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options);
 StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
                                                         const PortEnvironment& environment);

@@ -73,8 +73,9 @@ class PortRecord final : public PortSink {
   std::unique_ptr<PortClock> clock_;
   std::ostream& warnings_;
   std::uint64_t sizeLimit_;
-  std::uint64_t dataLimit_;  // bytes of port data the file may hold
-  std::uint64_t data_ = 0;   // bytes of port data taken, in the file or buffered
+  std::uint64_t dataLimit_;   // bytes of port data the file may hold
+  std::uint64_t data_ = 0;    // bytes of port data taken, in the file or buffered
+  std::uint64_t inFile_ = 0;  // bytes written to the file, the WAV header's among them
   std::vector<std::uint8_t> buffer_;
   std::size_t bufferEnd_;  // where the buffer counts as full
   std::size_t buffered_ = 0;

@@ -25,6 +25,7 @@ class LoggingSink final : public PortSink {
   LoggingSink(std::string name, std::vector<std::string>& log)
       : name_(std::move(name)), log_(log) {}
   void write(std::uint8_t value) override { log_.push_back(name_ + " " + std::to_string(value)); }
+  void idle() override { log_.push_back(name_ + " idle"); }
 
  private:
   std::string name_;
@@ -45,14 +46,33 @@ TEST(PortOutput, PacesThenWritesEachByteToEverySinkInOrder) {
   const std::uint8_t pass[] = {1, 2};
   output.write(pass);
   output.write(3);
-  output.idle();  // the writing stopped: told once, and the run goes on
+  output.idle();  // the writing stopped: the priority is lowered once, and the run goes on
   output.idle();
   output.write(4);
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"raise every 100000000 ns", "ppdev 1", "record 1", "audio 1",
-                                      "sleep", "ppdev 2", "record 2", "audio 2", "sleep", "ppdev 3",
-                                      "record 3", "audio 3", "lower", "raise every 100000000 ns",
-                                      "sleep", "ppdev 4", "record 4", "audio 4"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"raise every 100000000 ns",
+                                           "ppdev 1",
+                                           "record 1",
+                                           "audio 1",
+                                           "sleep",
+                                           "ppdev 2",
+                                           "record 2",
+                                           "audio 2",
+                                           "sleep",
+                                           "ppdev 3",
+                                           "record 3",
+                                           "audio 3",
+                                           "lower",
+                                           "ppdev idle",
+                                           "record idle",
+                                           "audio idle",
+                                           "ppdev idle",
+                                           "record idle",
+                                           "audio idle",
+                                           "raise every 100000000 ns",
+                                           "sleep",
+                                           "ppdev 4",
+                                           "record 4",
+                                           "audio 4"}));
 }
 
 TEST(PortOutput, UnpacedSpansGoWholeToEachSinkWithNoPriority) {
@@ -67,7 +87,8 @@ TEST(PortOutput, UnpacedSpansGoWholeToEachSinkWithNoPriority) {
   const std::uint8_t pass[] = {1, 2};
   output.write(pass);
   output.idle();
-  EXPECT_EQ(log, (std::vector<std::string>{"ppdev 1", "ppdev 2", "record 1", "record 2"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"ppdev 1", "ppdev 2", "record 1", "record 2",
+                                           "ppdev idle", "record idle"}));
 }
 
 class OpenPortOutputTest : public testing::Test {
@@ -77,6 +98,7 @@ class OpenPortOutputTest : public testing::Test {
       ++ppdevOpens;
       return std::make_unique<FakePpdev>(ppdev);
     };
+    environment.gpioSystem = [this] { return std::make_unique<FakeGpio>(gpio); };
     environment.clock = [this] { return std::make_unique<FakePortClock>(time); };
     environment.diagnostics = &diagnostics;
   }
@@ -104,6 +126,7 @@ class OpenPortOutputTest : public testing::Test {
   TempDir dir;
   PpdevLog ppdev;
   int ppdevOpens = 0;
+  GpioLog gpio;
   FakeTime time;
   std::ostringstream diagnostics;
   PortEnvironment environment;
@@ -118,25 +141,6 @@ TEST_F(OpenPortOutputTest, WithoutPortTheDefaultDeviceIsUsedWhenItOpens) {
                                                    "data 42", "release", "close"}));
   EXPECT_EQ(diagnostics.str(), "");
   EXPECT_TRUE(time.sleeps.empty());  // nothing paces without --rate
-}
-
-TEST_F(OpenPortOutputTest, HeadlessWithoutPortAMissingDefaultDeviceIsOneNotice) {
-  for (int error : {ENOENT, EACCES, ENXIO}) {
-    SCOPED_TRACE(error);
-    diagnostics.str("");
-    ppdev = PpdevLog{{}, error == ENXIO ? "claim" : "open", error};
-    Options headless;
-    headless.video = Options::Video::None;
-    auto output = open(headless);
-    ASSERT_TRUE(output);
-    output->write(1);
-    const std::string notice = diagnostics.str();
-    const std::string doing = error == ENXIO ? "cannot claim" : "cannot open";
-    EXPECT_TRUE(notice.starts_with("keldrav: " + doing + " the parallel port /dev/parport0: "))
-        << notice;
-    EXPECT_TRUE(notice.ends_with("; playing without a parallel port\n")) << notice;
-    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << notice;
-  }
 }
 
 TEST_F(OpenPortOutputTest, AGivenPortThatCannotBeOpenedIsAStartUpError) {
@@ -157,6 +161,34 @@ TEST_F(OpenPortOutputTest, PortNoneOpensNoDevice) {
   output->write(1);
   EXPECT_EQ(ppdevOpens, 0);
   EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(OpenPortOutputTest, GpioLinesTakeThePortsPlacePacedByTheRate) {
+  Options options;
+  options.port = "gpiochip0:0,1,2,3,4,5,6,7";
+  options.gpioPort = GpioLines{"/dev/gpiochip0", {0, 1, 2, 3, 4, 5, 6, 7}};
+  options.rate = 1000;
+  options.recordFile = dir.file("take.bin");
+  auto output = open(options);
+  ASSERT_TRUE(output);
+  const std::uint8_t pass[] = {7, 8};
+  output->write(pass);
+  output.reset();
+  EXPECT_EQ(ppdevOpens, 0);
+  EXPECT_EQ(gpio.calls, (std::vector<std::string>{
+                            "open /dev/gpiochip0", "chip info",
+                            "request 0,1,2,3,4,5,6,7 output attributes 0 consumer keldrav",
+                            "close chip", "set 7 mask 255", "set 8 mask 255", "release lines"}));
+  EXPECT_EQ(readBytes(options.recordFile.value()), (std::vector<std::uint8_t>{7, 8}));
+  EXPECT_EQ(time.sleeps.size(), 1u);  // the second byte waited for its time
+  EXPECT_EQ(diagnostics.str(), "");
+
+  gpio = GpioLog{};
+  gpio.failing = "open";
+  gpio.error = ENOENT;
+  EXPECT_EQ(failure(options),
+            "keldrav: cannot open the GPIO chip /dev/gpiochip0: no such chip; ls /dev/gpiochip* "
+            "lists the chips there are");
 }
 
 TEST_F(OpenPortOutputTest, RateWithoutAudioPacesAndSetsTheWavRate) {
@@ -204,66 +236,127 @@ TEST_F(OpenPortOutputTest, AudioPacesInsteadOfTheClockAndEverySinkGetsEachByte) 
   EXPECT_EQ(ppdev.calls.size(), 3u + bytes.size() + 2u);  // open, claim, datadir .. release, close
 }
 
-// The window's choice when no port opens and nothing else was asked for: the sound card, or
-// with no card a stream paced at the rate into nothing; one notice line either way. Headless
-// runs and runs that chose --record or --audio keep the plain notice.
-TEST_F(OpenPortOutputTest, AWindowWithoutAPortPlaysOnTheSoundCardOrPacesTheStream) {
-  ppdev = PpdevLog{{}, "open", ENOENT};
+// Without --port and with no /dev/parport0, the usual machine today, one calm notice says
+// where the bytes go and at what pace: in the window the sound card stands in, or with no card
+// the stream is paced into nothing. The port's fix is given only where a node is there and
+// fails. Headless runs and runs that chose --record or --audio keep what they chose.
+TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
+  const std::string lp =
+      "cannot open the parallel port /dev/parport0: permission denied; join the group lp "
+      "(usermod -aG lp $USER, then log in again)";
+  const std::string noPortBehind =
+      "cannot claim the parallel port /dev/parport0: no parallel port behind this device node; "
+      "check that the port is enabled and that parport_pc found it";
   const struct {
     const char* name;
     Options::Video video;
+    PpdevLog ppdev;
     bool recording;
-    bool cardOpens;
+    std::optional<unsigned> rate;
+    bool cardOpens;  // when it is asked for
     bool cardAsked;
     bool paced;
-    std::vector<std::string> noticeParts;
+    std::string notice;
   } cases[] = {
       {"window, card",
        Options::Video::Window,
+       {{}, "open", ENOENT},
        false,
+       std::nullopt,
        true,
        true,
        false,
-       {"; playing on the sound card instead (", "--volume", "--port=none", "--record=FILE"}},
+       "no parallel port: playing on the sound card, 147.5 Hz a pass at 44100 bytes a second; "
+       "--port=DEVICE for a DAC"},
       {"window, no card",
        Options::Video::Window,
+       {{}, "open", ENOENT},
        false,
+       std::nullopt,
        false,
        true,
        true,
-       {"; no sound card either", "paced at 44100 bytes a second", "--audio", "--record=FILE"}},
+       "no parallel port and no sound card (cannot open the sound card: none here): the signal "
+       "goes nowhere, 147.5 Hz a pass at 44100 bytes a second; --port=DEVICE for a DAC, "
+       "--record=FILE keeps the bytes"},
+      {"window, a node refused, card",
+       Options::Video::Window,
+       {{}, "open", EACCES},
+       false,
+       8000,
+       true,
+       true,
+       false,
+       lp + "; playing on the sound card, 26.8 Hz a pass at 8000 bytes a second"},
+      {"window, a node refused, no card",
+       Options::Video::Window,
+       {{}, "open", EACCES},
+       false,
+       std::nullopt,
+       false,
+       true,
+       true,
+       lp + "; no sound card either (cannot open the sound card: none here): the signal goes "
+            "nowhere, 147.5 Hz a pass at 44100 bytes a second; --record=FILE keeps the bytes"},
       {"window, recording",
        Options::Video::Window,
+       {{}, "open", ENOENT},
        true,
+       std::nullopt,
        true,
        false,
        false,
-       {"; playing without a parallel port"}},
+       "no parallel port: the bytes go to the record"},
       {"headless",
        Options::Video::None,
+       {{}, "open", ENOENT},
        false,
+       std::nullopt,
        true,
        false,
        false,
-       {"; playing without a parallel port"}},
+       "no parallel port: the bytes go nowhere"},
+      {"headless, paced record",
+       Options::Video::None,
+       {{}, "open", ENOENT},
+       true,
+       1000,
+       true,
+       false,
+       true,
+       "no parallel port: the bytes go to the record, 3.34 Hz a pass at 1000 bytes a second"},
+      {"headless, no port behind the node",
+       Options::Video::None,
+       {{}, "claim", ENXIO},
+       false,
+       std::nullopt,
+       true,
+       false,
+       false,
+       noPortBehind + "; the bytes go nowhere"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     diagnostics.str("");
     time = FakeTime{};
+    ppdev = c.ppdev;
     std::vector<std::string> log;
     int cardsAsked = 0;
     environment.soundCard = [&](unsigned rate, unsigned volume,
                                 std::ostream&) -> StartResult<std::unique_ptr<PortSink>> {
       ++cardsAsked;
-      EXPECT_EQ(rate, 44100u);
+      EXPECT_EQ(rate, c.rate.value_or(44100u));
       EXPECT_EQ(volume, 50u);
-      if (!c.cardOpens)
-        return deviceError("--audio: cannot open the sound card: none here");
+      if (!c.cardOpens) {
+        StartError failure = deviceError("--audio: cannot open the sound card: none here; ...");
+        failure.cause = "cannot open the sound card: none here";
+        return failure;
+      }
       return std::unique_ptr<PortSink>(std::make_unique<LoggingSink>("card", log));
     };
     Options options;
     options.video = c.video;
+    options.rate = c.rate;
     if (c.recording)
       options.recordFile = dir.file("take.bin");
     auto output = open(options);
@@ -273,13 +366,10 @@ TEST_F(OpenPortOutputTest, AWindowWithoutAPortPlaysOnTheSoundCardOrPacesTheStrea
     EXPECT_EQ(cardsAsked, c.cardAsked ? 1 : 0);
     EXPECT_EQ(log.size(), c.cardAsked && c.cardOpens ? 3u : 0u);
     EXPECT_TRUE(time.sleeps.empty());  // nobody hears a stream that goes nowhere
-    EXPECT_EQ(time.coarseSleeps.size(), c.paced ? 1u : 0u);
-    const std::string notice = diagnostics.str();
-    EXPECT_TRUE(notice.starts_with("keldrav: cannot open the parallel port /dev/parport0: "))
-        << notice;
-    EXPECT_EQ(lineCount(notice), 1) << notice;
-    for (const std::string& part : c.noticeParts)
-      EXPECT_NE(notice.find(part), std::string::npos) << part << " in " << notice;
+    EXPECT_EQ(time.coarseSleeps.empty(), !c.paced);
+    EXPECT_EQ(diagnostics.str(), "keldrav: " + c.notice + "\n");
+    EXPECT_EQ(destinationsText(output->route()),
+              c.recording ? "record" : (c.cardAsked && c.cardOpens ? "sound card" : "nowhere"));
   }
 }
 
