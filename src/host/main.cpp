@@ -6,18 +6,23 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/program_flow.h"
+#include "host/command_line/option_paths.h"
 #include "host/command_line/options.h"
+#include "host/command_line/user_folders.h"
+#include "host/desktop_loader/desktop_loader.h"
 #include "host/drive/dos_drive.h"
+#include "host/drive/file_to_open.h"
 #include "host/machine/host_machine.h"
 #include "host/picture_files/snapshot.h"
-#include "host/port/port_output.h"
+#include "host/port/port_start.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
 #include "host/script/key_script.h"
 #include "host/script/script_keyboard.h"
-#include "host/window/window.h"
+#include "host/script/typed_keys.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
@@ -29,9 +34,59 @@ int fail(const StartError& error) {
   return error.status;
 }
 
-int runHost(const Options& options, const ClosedStreams& closed) {
+// The bytes of a redirected standard input that the keys stand for: their character codes.
+std::string characterCodesOf(const std::vector<KeyPress>& keys) {
+  std::string codes;
+  for (const KeyPress& key : keys)
+    codes.push_back(static_cast<char>(key.character));
+  return codes;
+}
+
+PortSettings portSettings(const Options& options) {
+  PortSettings settings;
+  settings.port = options.port;
+  settings.gpioPort = options.gpioPort;
+  settings.recordFile = options.recordFile;
+  settings.audio = options.audio;
+  settings.volume = options.volume;
+  settings.rate = options.rate;
+  settings.inWindow = options.video == Options::Video::Window;
+  return settings;
+}
+
+WindowSettings windowSettings(const Options& options) {
+  WindowSettings settings;
+  settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen;
+  settings.screenshotsDir = options.screenshotsDir.value_or(".");
+  return settings;
+}
+
+int runHost(Options options, const ClosedStreams& closed) {
+  // A signal file to open puts drive C: at its folder.
+  std::optional<FileToOpen> fileToOpen;
+  if (options.openFile) {
+    if (options.driveDir) {
+      return fail(usageError("--drive and the signal file " + *options.openFile +
+                             " both name drive C:; give one of them"));
+    }
+    auto located = locateFileToOpen(*options.openFile);
+    if (!located)
+      return fail(located.error());
+    fileToOpen = std::move(*located);
+    options.driveDir = fileToOpen->folder;
+  }
+  if (auto problem = useDesktopFolders(options, processEnvironment))
+    return fail(*problem);
   if (auto problem = checkOptionPaths(options))
     return fail(*problem);
+  // Started from the desktop menu, standard error goes to the session's log; the notice says
+  // where the files are for anyone who looks.
+  if (options.desktop) {
+    std::fprintf(stderr, "keldrav: drive C: is %s; PrtSc saves into %s\n",
+                 printableLine(*options.driveDir).c_str(),
+                 printableLine(*options.screenshotsDir).c_str());
+  }
   if (closed.output && options.recordFile == "-")
     return fail(deviceError("cannot record on standard output: it is closed"));
   std::unique_ptr<KeyScriptFile> script;
@@ -59,19 +114,42 @@ int runHost(const Options& options, const ClosedStreams& closed) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 
-  DosDrive drive(options.driveDir);
+  DosDrive drive(options.driveDir.value_or("."));
   HostMachine host(stdinConsole, stdoutConsole);
   host.useFiles(drive);
 
-  // The port sinks; they name themselves in their lines.
+  // A signal file is loaded as a person would load it: the keys from the title to the load
+  // screen's answer are typed before the keyboard's own, or before the bytes of a redirected
+  // standard input. The port hears nothing until they are all taken, so that it gets the
+  // file's passes alone and not the pass of the empty drawing on the way to the menu.
+  bool opening = fileToOpen.has_value();
   std::unique_ptr<PortOutput> port;
+  auto opened = [&] {
+    opening = false;
+    host.usePort(port.get());
+  };
+  const std::vector<KeyPress> keysTyped =
+      fileToOpen ? keysToLoad(fileToOpen->name) : std::vector<KeyPress>();
+  if (fileToOpen && !stdinConsole)
+    host.typeBeforeStdin(characterCodesOf(keysTyped), opened);
+  std::optional<TypedKeys> typedKeys;
+  auto useKeys = [&](KeySource& keys) {
+    if (!fileToOpen || !stdinConsole) {
+      host.useKeys(keys);
+      return;
+    }
+    typedKeys.emplace(keysTyped, keys, opened);
+    host.useKeys(*typedKeys);
+  };
+
+  // The port sinks; they name themselves in their lines.
   std::optional<PortStatus> portStatus;  // for the window's title
   auto startPort = [&]() -> std::optional<StartError> {
-    auto opened = openPortOutput(options);
-    if (!opened)
-      return opened.error();
-    port = std::move(*opened);
-    host.usePort(port.get());
+    auto started = openPortOutput(portSettings(options), {.soundCard = openDesktopSoundCard});
+    if (!started)
+      return started.error();
+    port = std::move(*started);
+    host.usePort(opening ? nullptr : port.get());
     portStatus.emplace(port->route(), port->activity());
     return std::nullopt;
   };
@@ -111,14 +189,17 @@ int runHost(const Options& options, const ClosedStreams& closed) {
     if (options.video == Options::Video::Window) {
       // A key script drives the program in the window too; without one the window's keyboard
       // does.
-      const StartResult<int> windowStatus = runInWindow(
-          options, startPort,
+      const auto& desktop = desktopModule();
+      if (!desktop)
+        return fail(desktop.error());
+      const StartResult<int> windowStatus = (*desktop)->window(
+          windowSettings(options), startPort,
           [&](KeySource& windowKeys, Bell& windowBell) {
             if (options.keysFile) {
-              host.useKeys(scriptKeyboard);
+              useKeys(scriptKeyboard);
               host.useBell(bellLine);
             } else {
-              host.useKeys(windowKeys);
+              useKeys(windowKeys);
               host.useBell(windowBell);
             }
             return programMain();
@@ -130,7 +211,7 @@ int runHost(const Options& options, const ClosedStreams& closed) {
         return fail(windowStatus.error());
       status = *windowStatus;
     } else {
-      host.useKeys(scriptKeyboard);
+      useKeys(scriptKeyboard);
       host.useBell(bellLine);
       status = programMain();
     }
