@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/program_flow.h"
+#include "host/command_line/option_paths.h"
 #include "host/command_line/options.h"
 #include "host/command_line/user_folders.h"
 #include "host/desktop_loader/desktop_loader.h"
@@ -16,7 +17,7 @@
 #include "host/drive/file_to_open.h"
 #include "host/machine/host_machine.h"
 #include "host/picture_files/snapshot.h"
-#include "host/port/port_output.h"
+#include "host/port/port_start.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
 #include "host/script/key_script.h"

@@ -1,6 +1,6 @@
 // The fan-out: each byte to every sink in order after the pacer, the byte count, and the
 // sinks that each command line opens, with its notices and start-up error lines.
-#include "host/port/port_output.h"
+#include "host/port/port_start.h"
 
 #include <gtest/gtest.h>
 
