@@ -2,11 +2,12 @@
 // runs the program and ends with its exit status.
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
-#include "app/program_flow.h"
 #include "host/command_line/options.h"
 #include "host/drive/dos_drive.h"
 #include "host/machine/host_machine.h"
@@ -14,7 +15,8 @@
 #include "host/port/port_output.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
-#include "host/script/key_script.h"
+#include "host/run/program_run.h"
+#include "host/script/key_script_file.h"
 #include "host/script/script_keyboard.h"
 #include "host/window/window.h"
 #include "pc/video_memory.h"
@@ -28,107 +30,90 @@ int fail(const StartError& error) {
   return error.status;
 }
 
-int runHost(const Options& options) {
-  if (auto problem = checkOptionPaths(options))
-    return fail(*problem);
-  std::unique_ptr<KeyScriptFile> script;
-  if (options.keysFile) {
-    auto opened = KeyScriptFile::open(*options.keysFile);
-    if (!opened)
-      return fail(opened.error());
-    script = std::move(*opened);
-  }
-  const bool stdinConsole = options.keysFile.has_value() || !isRedirected(0);
-  // A record on standard output takes it whole: the program's text goes to the console.
-  const bool stdoutConsole = options.stdoutConsole || options.recordFile == "-" || !isRedirected(1);
-  if (options.video == Options::Video::None && stdinConsole && !options.keysFile) {
-    return fail(usageError("--video=none needs --keys=FILE or a redirected standard input"));
-  }
+// The key script of --keys, checked whole; nothing without one.
+StartResult<std::unique_ptr<KeyScriptFile>> openKeyScript(const Options& options) {
+  if (!options.keysFile)
+    return std::unique_ptr<KeyScriptFile>();
+  return KeyScriptFile::open(*options.keysFile);
+}
 
-  // A termination signal ends the run in order: a save finishes or leaves no temporary file,
-  // the record keeps every byte. The window turns SIGINT and SIGTERM into its closing.
+// A termination signal ends the run in order: a save finishes or leaves no temporary file,
+// the record keeps every byte. The window turns SIGINT and SIGTERM into its closing. A record
+// whose reader has gone fails its writes with EPIPE and stops; playing goes on.
+void handleSignals(const Options& options) {
   if (options.video == Options::Video::Window) {
     handleTerminationSignals({SIGHUP});
   } else {
     handleTerminationSignals({SIGINT, SIGTERM, SIGHUP});
   }
-
-  // A record whose reader has gone fails its writes with EPIPE and stops; playing goes on.
   std::signal(SIGPIPE, SIG_IGN);
+}
+
+// The port sinks, started when the run is ready for them; they name themselves in their lines.
+class PortStart {
+ public:
+  PortStart(const Options& options, HostMachine& host) : options_(options), host_(host) {}
+
+  std::optional<StartError> operator()() {
+    auto opened = openPortOutput(options_);
+    if (!opened)
+      return opened.error();
+    port_ = std::move(*opened);
+    host_.usePort(port_.get());
+    return std::nullopt;
+  }
+
+ private:
+  const Options& options_;
+  HostMachine& host_;
+  std::unique_ptr<PortOutput> port_;
+};
+
+// A snapshot asked for and not written ends the run: a test must not pass without its picture.
+ScriptKeyboard::Snapshot snapshotWriter(const Options& options) {
+  return [&options](const std::string& name) {
+    if (auto problem = writeSnapshot(options.snapshotsDir, name, copyVideoState()))
+      throw RunStop{deviceError(*problem)};
+  };
+}
+
+int runHost(const Options& options) {
+  if (auto problem = checkOptionPaths(options))
+    return fail(*problem);
+  auto script = openKeyScript(options);
+  if (!script)
+    return fail(script.error());
+  const bool stdinConsole = options.keysFile.has_value() || !isRedirected(0);
+  // A record on standard output takes it whole: the program's text goes to the console.
+  const bool stdoutConsole = options.stdoutConsole || options.recordFile == "-" || !isRedirected(1);
+  const bool headless = options.video == Options::Video::None;
+  if (headless && stdinConsole && !options.keysFile)
+    return fail(usageError("--video=none needs --keys=FILE or a redirected standard input"));
+  handleSignals(options);
 
   DosDrive drive(options.driveDir);
   HostMachine host(stdinConsole, stdoutConsole);
   host.useFiles(drive);
-
-  // The port sinks; they name themselves in their lines.
-  std::unique_ptr<PortOutput> port;
-  auto startPort = [&]() -> std::optional<StartError> {
-    auto opened = openPortOutput(options);
-    if (!opened)
-      return opened.error();
-    port = std::move(*opened);
-    host.usePort(port.get());
-    return std::nullopt;
-  };
   // Headless, the sinks start now; a window starts them once it is open, so that a display that
   // cannot be used leaves the record file of an earlier run as it was.
-  if (options.video == Options::Video::None) {
+  PortStart startPort(options, host);
+  if (headless) {
     if (auto failed = startPort())
       return fail(*failed);
   }
+  ProgramRun run(host, script->get(), snapshotWriter(options));
 
-  installMachine(host);
-  resetVideoState();
-
-  // A snapshot asked for and not written, or a script that changed since it was checked,
-  // ends the run: a test must not pass without its picture.
-  ScriptKeyboard scriptKeyboard(
-      [&script]() -> ScriptKeyboard::Events {
-        if (!script)
-          return [] { return std::optional<ScriptEvent>(); };
-        return [reading = std::shared_ptr<KeyScriptParser>(script->read())] {
-          auto event = reading->next();
-          if (!event)
-            throw RunStop{event.error()};
-          return std::move(*event);
-        };
-      },
-      [&options](const std::string& name) {
-        if (auto problem = writeSnapshot(options.snapshotsDir, name, copyVideoState()))
-          throw RunStop{deviceError(*problem)};
-      });
-  // With a key script each bell is a line on the console, in the window too.
-  BellLine bellLine;
-
-  int status = 0;
-  try {
-    if (options.video == Options::Video::Window) {
-      // A key script drives the program in the window too; without one the window's keyboard
-      // does.
-      const StartResult<int> windowStatus =
-          runInWindow(options, startPort, [&](KeySource& windowKeys, Bell& windowBell) {
-            if (options.keysFile) {
-              host.useKeys(scriptKeyboard);
-              host.useBell(bellLine);
-            } else {
-              host.useKeys(windowKeys);
-              host.useBell(windowBell);
-            }
-            return programMain();
-          });
-      if (!windowStatus)
-        return fail(windowStatus.error());
-      status = *windowStatus;
-    } else {
-      host.useKeys(scriptKeyboard);
-      host.useBell(bellLine);
-      status = programMain();
-    }
-  } catch (const RunStop& stop) {
-    status = fail(stop.error);
-  } catch (const TerminationRequested&) {
-    // The signal stays pending; the entry ends the process by it once all is closed.
-  }
+  const StartResult<int> ended = untilStopped([&]() -> StartResult<int> {
+    if (headless)
+      return run.program(run.scriptKeys(), run.scriptBell());
+    // A key script drives the program in the window too; without one the window's keyboard
+    // does.
+    return runInWindow(options, std::ref(startPort), [&](KeySource& keys, Bell& bell) {
+      return run.scripted() ? run.program(run.scriptKeys(), run.scriptBell())
+                            : run.program(keys, bell);
+    });
+  });
+  const int status = ended ? *ended : fail(ended.error());
   host.finishStdout();
   return status;
 }
