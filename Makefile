@@ -14,7 +14,7 @@ configure = mkdir -p $(BUILD) && cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(QUIET_F
 build = cmake --build $(BUILD) -j $(JOBS) $(1) -- --no-print-directory
 
 .PHONY: packages build run test install deb bench clean fuzz test-sanitized test-i386 test-arm64 \
-  web test-web
+  web test-web doc-pictures
 
 packages:
 	@tools/install_packages.sh run test
@@ -45,6 +45,14 @@ deb:
 	@$(call configure)
 	@$(call build,--target keldrav keldrav_icons)
 	cd $(BUILD) && cpack -G DEB
+
+# make doc-pictures: the README's two pictures, from a headless run of docs/sine.keys, at 4:3
+# as PrtSc saves them.
+doc-pictures:
+	@tools/install_packages.sh run
+	@$(call configure)
+	@$(call build,--target keldrav enlarge_picture)
+	tools/make_doc_pictures.sh $(BUILD) .
 
 # make fuzz: the libFuzzer targets, FUZZ_SECONDS each (clang, in build-fuzz).
 FUZZ_SECONDS ?= 20
@@ -82,10 +90,10 @@ web:
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 test-web: web build
-	tools/test_web.py $(WEB_BUILD) $(BUILD) tests/web
+	tests/web/test_web.py $(WEB_BUILD) $(BUILD) tests/web
 
 bench: build
 	$(BUILD)/keldrav_bench
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) build-asan build-fuzz build-i386 build-arm64

@@ -1,16 +1,22 @@
-// Port sink benchmarks: how closely --rate keeps each byte to its due time beside a bare loop
-// that only watches the clock, and the record file's bytes per second.
+// Port sink benchmarks: how closely --rate keeps each byte to its due time, and at what cost
+// of processor time, beside the smallest loops that pace the same bytes; and the record
+// file's bytes per second.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/command_line/options.h"
@@ -50,14 +56,23 @@ double pacedSeconds() {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// The port as a seam: it keeps the time at which each byte reaches it.
+// The port as a seam: it keeps the time at which each byte reaches it, and whether the
+// writing thread ran at real-time priority then.
 class StampingPort final : public PortSink {
  public:
-  explicit StampingPort(std::vector<SteadyTime>& stamps) : stamps_(stamps) {}
-  void write(std::uint8_t) override { stamps_.push_back(std::chrono::steady_clock::now()); }
+  StampingPort(std::vector<SteadyTime>& stamps, bool heard, bool& realTime)
+      : stamps_(stamps), heard_(heard), realTime_(realTime) {}
+  void write(std::uint8_t) override {
+    stamps_.push_back(std::chrono::steady_clock::now());
+    if (stamps_.size() == 2)
+      realTime_ = sched_getscheduler(0) == SCHED_FIFO;
+  }
+  bool hearsTiming() const override { return heard_; }
 
  private:
   std::vector<SteadyTime>& stamps_;
+  bool heard_;
+  bool& realTime_;
 };
 
 double threadCpuSeconds() {
@@ -109,12 +124,70 @@ struct Timeliness {
   }
 };
 
+void sleepOnClock(SteadyTime until) {
+  const auto end =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(until.time_since_epoch()).count();
+  const timespec wake{static_cast<time_t>(end / 1'000'000'000),
+                      static_cast<long>(end % 1'000'000'000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+  }
+}
+
+// The loops beside keldrav, each stamping byte k at its due time k/rate after the start: the
+// bare loop only spins on the clock; the sleep-then-spin loop sleeps until 100 µs before each
+// due time and spins the rest, at real-time priority where keldrav had it; the coarse loop
+// sleeps a millisecond at a time and stamps the bytes that fell due.
+enum class Loop { Bare, SleepThenSpin, Coarse };
+
+void stampByLoop(Loop loop, unsigned rate, std::size_t bytes, std::vector<SteadyTime>& stamps) {
+  const SteadyTime start = std::chrono::steady_clock::now();
+  for (std::size_t k = 0; k < bytes; ++k) {
+    const auto due = start + std::chrono::nanoseconds(std::uint64_t{k} * 1'000'000'000 / rate);
+    if (loop == Loop::Coarse) {
+      const SteadyTime now = std::chrono::steady_clock::now();
+      if (now < due)
+        sleepOnClock(std::max(due, now + std::chrono::milliseconds(1)));
+    } else if (loop == Loop::SleepThenSpin &&
+               due - std::chrono::steady_clock::now() > std::chrono::microseconds(100)) {
+      sleepOnClock(due - std::chrono::microseconds(100));
+    }
+    while (std::chrono::steady_clock::now() < due) {
+    }
+    stamps.push_back(std::chrono::steady_clock::now());
+  }
+}
+
+// SCHED_FIFO at the pacing thread's priority for the life of the object, where granted.
+class RealTimeStretch {
+ public:
+  explicit RealTimeStretch(bool wanted) {
+    sched_param param{};
+    param.sched_priority = 10;
+    raised_ = wanted && pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+  }
+  ~RealTimeStretch() {
+    if (raised_) {
+      sched_param param{};
+      pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
+    }
+  }
+  RealTimeStretch(const RealTimeStretch&) = delete;
+  RealTimeStretch& operator=(const RealTimeStretch&) = delete;
+
+ private:
+  bool raised_ = false;
+};
+
 // --rate with no sound card, through the real pacing path (the fan-out, its pacer and the
 // machine's clock) into a port that stamps each byte, a pass at a time as the player hands
-// them over; beside it the bare loop, which only spins on the clock to each due time and
-// stamps it. The two take turns in short stretches, so both see the same machine.
+// them over; the port hears the timing (a DAC) or not (a regular file). Beside it, for a port
+// that hears it, the bare loop and the sleep-then-spin loop at the priority keldrav got; for one
+// that does not, the coarse loop. They take turns in short stretches, so all see the same
+// machine. rt says whether keldrav's thread ran at real-time priority (granted as root or
+// within RLIMIT_RTPRIO; refused to an unprivileged user).
 void BM_PacedRate(benchmark::State& state) {
   const auto rate = static_cast<unsigned>(state.range(0));
+  const bool heard = state.range(1) != 0;
   constexpr int kTurns = 8;
   const auto bytesPerTurn =
       static_cast<std::size_t>(pacedSeconds() * rate / kTurns) / kPassLength * kPassLength +
@@ -123,43 +196,54 @@ void BM_PacedRate(benchmark::State& state) {
   std::vector<SteadyTime> stamps;
   stamps.reserve(bytesPerTurn);
   Timeliness paced;
-  Timeliness bare;
+  std::vector<std::pair<Loop, Timeliness>> loops;
+  if (heard) {
+    loops = {{Loop::Bare, {}}, {Loop::SleepThenSpin, {}}};
+  } else {
+    loops = {{Loop::Coarse, {}}};
+  }
+  bool realTime = false;
   for (auto _ : state) {
     for (int turn = 0; turn < kTurns; ++turn) {
       std::vector<std::unique_ptr<PortSink>> sinks;
-      sinks.push_back(std::make_unique<StampingPort>(stamps));
-      PortOutput output(std::move(sinks), std::make_unique<PortPacer>(rate, steadyPortClock()));
+      sinks.push_back(std::make_unique<StampingPort>(stamps, heard, realTime));
+      PortOutput output(std::move(sinks),
+                        std::make_unique<PortPacer>(
+                            rate, steadyPortClock(),
+                            heard ? PortPacer::Timing::Exact : PortPacer::Timing::Coarse));
       stamps.clear();
       double cpu = threadCpuSeconds();
       for (std::size_t at = 0; at < bytesPerTurn; at += kPassLength)
         output.write(std::span<const std::uint8_t>(pass));
       paced.cpuSeconds += threadCpuSeconds() - cpu;
       paced.add(stamps, rate);
+      output.idle();
 
-      stamps.clear();
-      cpu = threadCpuSeconds();
-      const SteadyTime start = std::chrono::steady_clock::now();
-      for (std::size_t k = 0; k < bytesPerTurn; ++k) {
-        const auto due = start + std::chrono::nanoseconds(std::uint64_t{k} * 1'000'000'000 / rate);
-        while (std::chrono::steady_clock::now() < due) {
-        }
-        stamps.push_back(std::chrono::steady_clock::now());
+      for (auto& [loop, timeliness] : loops) {
+        RealTimeStretch priority(loop == Loop::SleepThenSpin && realTime);
+        stamps.clear();
+        cpu = threadCpuSeconds();
+        stampByLoop(loop, rate, bytesPerTurn, stamps);
+        timeliness.cpuSeconds += threadCpuSeconds() - cpu;
+        timeliness.add(stamps, rate);
       }
-      bare.cpuSeconds += threadCpuSeconds() - cpu;
-      bare.add(stamps, rate);
     }
   }
   state.counters["rate_hz"] =
       static_cast<double>(paced.lateMicroseconds.size() - kTurns) / paced.seconds;
+  state.counters["rt"] = realTime ? 1 : 0;
   paced.report(state, "keldrav");
-  bare.report(state, "bare");
+  for (auto& [loop, timeliness] : loops) {
+    const char* side = loop == Loop::Bare            ? "bare"
+                       : loop == Loop::SleepThenSpin ? "sleepspin"
+                                                     : "coarse";
+    timeliness.report(state, side);
+  }
 }
 BENCHMARK(BM_PacedRate)
-    ->ArgName("hz")
-    ->Arg(8000)
-    ->Arg(44100)
-    ->Arg(192000)
-    ->Arg(1000000)
+    ->ArgNames({"hz", "heard"})
+    ->ArgsProduct({{1000, 4000, 5000, 8000, 44100, 192000, 1000000}, {1}})
+    ->ArgsProduct({{8000, 44100}, {0}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

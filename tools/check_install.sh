@@ -49,9 +49,6 @@ appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$id.metainfo.xml"
   fail "AppStream metadata: $(cat "$scratch/as.log")"
 man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/keldrav.1.gz" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "man page warnings: $man_warnings"
-for option in $(help_options); do
-  zgrep -q -- "${option//-/\\\\-}" "$usr/share/man/man1/keldrav.1.gz" || fail "the man page lacks $option"
-done
 
 # The icons: PNG files of their own size (the width and height of the PNG header).
 for size in "${sizes[@]}"; do
@@ -59,7 +56,9 @@ for size in "${sizes[@]}"; do
   [ "$header" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "icon ${size}x${size} is $header"
 done
 
-# The completion: options after "--", choices after --video, and every option of --help.
+# The completion, run by bash: options after "--", choices after --video, and every option of
+# --help. (OptionDocumentationTest checks the man page, the completion and --help against the
+# parser's option table.)
 if [ -f /usr/share/bash-completion/bash_completion ]; then
   complete_words() {
     bash -c 'source /usr/share/bash-completion/bash_completion

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,16 +38,16 @@ StartResult<std::unique_ptr<KeyScriptFile>> openKeyScript(const Options& options
   return KeyScriptFile::open(*options.keysFile);
 }
 
-// A termination signal ends the run in order: a save finishes or leaves no temporary file,
-// the record keeps every byte. The window turns SIGINT and SIGTERM into its closing. A record
-// whose reader has gone fails its writes with EPIPE and stops; playing goes on.
-void handleSignals(const Options& options) {
-  if (options.video == Options::Video::Window) {
-    handleTerminationSignals({SIGHUP});
-  } else {
-    handleTerminationSignals({SIGINT, SIGTERM, SIGHUP});
-  }
+// A termination signal ends the run in order, in the window as headless: a save finishes or
+// leaves no temporary file, the record keeps every byte. (Installed before the window's
+// library starts, which then leaves them alone.) A record whose reader has gone fails its
+// writes with EPIPE and stops; a file that reaches the size limit of the process fails its
+// writes with EFBIG like a full disk: the record stops, a save ends with its report, a
+// snapshot ends the run. Playing goes on.
+void handleSignals() {
+  handleTerminationSignals({SIGINT, SIGTERM, SIGHUP});
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 // The port sinks, started when the run is ready for them; they name themselves in their lines.
@@ -72,14 +73,17 @@ class PortStart {
 // A snapshot asked for and not written ends the run: a test must not pass without its picture.
 ScriptKeyboard::Snapshot snapshotWriter(const Options& options) {
   return [&options](const std::string& name) {
-    if (auto problem = writeSnapshot(options.snapshotsDir, name, copyVideoState()))
-      throw RunStop{deviceError(*problem)};
+    if (auto problem =
+            writeSnapshot(options.snapshotsDir, name, copyVideoState(), options.keysFile))
+      throw RunStop{*problem};
   };
 }
 
-int runHost(const Options& options) {
+int runHost(const Options& options, const ClosedStreams& closed) {
   if (auto problem = checkOptionPaths(options))
     return fail(*problem);
+  if (closed.output && options.recordFile == "-")
+    return fail(deviceError("cannot record on standard output: it is closed"));
   auto script = openKeyScript(options);
   if (!script)
     return fail(script.error());
@@ -89,7 +93,7 @@ int runHost(const Options& options) {
   const bool headless = options.video == Options::Video::None;
   if (headless && stdinConsole && !options.keysFile)
     return fail(usageError("--video=none needs --keys=FILE or a redirected standard input"));
-  handleSignals(options);
+  handleSignals();
 
   DosDrive drive(options.driveDir);
   HostMachine host(stdinConsole, stdoutConsole);
@@ -122,22 +126,30 @@ int runHost(const Options& options) {
 }  // namespace keldrav
 
 int main(int argc, char** argv) {
-  const auto parsed = keldrav::parseOptions(argc, argv);
-  if (!parsed)
-    return keldrav::fail(parsed.error());
-  const keldrav::Options& options = *parsed;
-  if (options.help) {
-    std::fputs(keldrav::usageText().c_str(), stdout);
-    return 0;
+  const keldrav::ClosedStreams closed = keldrav::fillClosedStandardStreams();
+  try {
+    const auto parsed = keldrav::parseOptions(argc, argv);
+    if (!parsed)
+      return keldrav::fail(parsed.error());
+    const keldrav::Options& options = *parsed;
+    if (options.help) {
+      std::fputs(keldrav::usageText().c_str(), stdout);
+      return 0;
+    }
+    if (options.version) {
+      std::printf("keldrav %s\n", KELDRAV_VERSION);
+      return 0;
+    }
+    const int status = keldrav::runHost(options, closed);
+    // The record, the drive and the window are closed by now; a termination signal that came
+    // ends the process as it would have at once.
+    if (const int signal = keldrav::pendingTerminationSignal())
+      keldrav::endBySignal(signal);
+    return status;
+  } catch (const std::bad_alloc&) {
+    // Thrown through the run, which closed the record and the drive on the way; the line is
+    // written without asking for more memory.
+    std::fputs("keldrav: out of memory\n", stderr);
+    return keldrav::StartError::kDevice;
   }
-  if (options.version) {
-    std::printf("keldrav %s\n", KELDRAV_VERSION);
-    return 0;
-  }
-  const int status = keldrav::runHost(options);
-  // The record, the drive and the window are closed by now; a termination signal that came
-  // ends the process as it would have at once.
-  if (const int signal = keldrav::pendingTerminationSignal())
-    keldrav::endBySignal(signal);
-  return status;
 }

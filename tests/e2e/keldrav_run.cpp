@@ -172,6 +172,13 @@ Started::Started(RunOptions options)
     }
     if (options_.input == Input::Closed)
       ::close(0);
+    for (const int fd : options_.closedStreams)
+      ::close(fd);
+    for (const auto& [resource, value] : options_.limits) {
+      const rlimit limit{value, value};
+      if (::setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0)
+        ::_exit(kCannotStart);
+    }
     if (dropPrivileges && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
                            ::setresuid(65534, 65534, 65534) != 0)) {
       ::_exit(kCannotDropPrivileges);
@@ -215,6 +222,20 @@ Started::~Started() {
 
 bool Started::sendSignal(int number) const {
   return !ended_ && ::kill(pid_, number) == 0;
+}
+
+bool Started::limit(int resource, rlim_t value) const {
+  const rlimit limit{value, value};
+  return !ended_ && ::prlimit(pid_, static_cast<__rlimit_resource>(resource), &limit, nullptr) == 0;
+}
+
+std::uint64_t Started::addressSpace() const {
+  std::istringstream status(readFile("/proc/" + std::to_string(pid_) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:"))
+      return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
 }
 
 int Started::millisecondsLeft() const {

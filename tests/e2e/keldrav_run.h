@@ -5,13 +5,16 @@
 // on blanks), for a binary that runs under an emulator.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace keldrav::e2e {
@@ -39,6 +42,10 @@ struct RunOptions {
   std::string drive;           // --drive when given; its files are read back
   std::string record;          // --record when given (relative to the run's directory)
   std::string port = "none";   // --port; empty for none given, the machine's own choice
+  // Limits of the process (setrlimit's resource and value), set before it starts.
+  std::vector<std::pair<int, rlim_t>> limits;
+  // Standard streams (1, 2) closed as the run starts; standard input has Input::Closed.
+  std::vector<int> closedStreams;
   // As the user nobody when the test runs as root, from a copy of the binary anyone may run.
   bool unprivileged = false;
   std::chrono::milliseconds timeLimit = std::chrono::seconds(60);
@@ -93,8 +100,13 @@ class Started {
   Started& operator=(const Started&) = delete;
 
   const std::string& dir() const { return dir_; }
+  pid_t pid() const { return pid_; }
   // Sends the signal to this keldrav and no other process.
   bool sendSignal(int number) const;
+  // Sets a limit (setrlimit's resource) of the running process; false when it cannot.
+  bool limit(int resource, rlim_t value) const;
+  // The size of its address space now, in bytes (0 when it cannot be read).
+  std::uint64_t addressSpace() const;
   // Readable once the process has ended, for poll().
   int endedFd() const { return pidfd_; }
   // What is left of the time limit, for poll(); 0 once it is past.

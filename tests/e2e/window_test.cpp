@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "e2e/keldrav_run.h"
+#include "host/picture/png_file.h"
 
 namespace keldrav::e2e {
 namespace {
@@ -124,7 +125,8 @@ TEST_F(WindowTest, TheKeypadDrawsWithNumLockOnAndAnAnswerEndsTheProgram) {
 
 // The default window is the picture at the largest whole prescale that fits the 1024x768
 // display (640x480 and its border); with no window manager Alt+Enter covers the whole display
-// and gives the window back where it was. PrtSc writes into --screenshots.
+// and gives the window back where it was. PrtSc writes into --screenshots, the picture at 4:3
+// as the window shows it.
 TEST_F(WindowTest, AltEnterCoversTheDisplayWithoutAWindowManagerAndPrtScNamesItsFile) {
   startKeldrav({.arguments = {"--screenshots", "snapshots"}});
   const std::string windowed = geometry();
@@ -137,7 +139,10 @@ TEST_F(WindowTest, AltEnterCoversTheDisplayWithoutAWindowManagerAndPrtScNamesIts
   keys("s Return");
   const RunResult ended = keldrav_->wait();
   EXPECT_EQ(ended.status, 0) << ended.err;
-  EXPECT_TRUE(std::filesystem::exists(ended.dir + "/snapshots/keldrav-1.png"));
+  const auto saved = readPng(ended.dir + "/snapshots/keldrav-1.png");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->width, 1280);
+  EXPECT_EQ(saved->height, 960);
   EXPECT_EQ(ended.err, "keldrav: saved the screen as snapshots/keldrav-1.png\n");
 }
 

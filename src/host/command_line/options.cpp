@@ -8,6 +8,7 @@
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace keldrav {
@@ -58,6 +59,20 @@ const option* optionWithCode(int code) {
       return entry;
   }
   return nullptr;
+}
+
+// The argument is an option of keldrav's, in full or abbreviated, with or without a value.
+bool namesAnOption(std::string_view argument) {
+  if (argument == "-h")
+    return true;
+  if (!argument.starts_with("--") || argument.size() == 2)
+    return false;
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  for (const option* entry = kLongOptions; entry->name != nullptr; ++entry) {
+    if (!name.empty() && std::string_view(entry->name).starts_with(name))
+      return true;
+  }
+  return false;
 }
 
 std::optional<unsigned> wholeNumber(std::string_view text, unsigned low, unsigned high) {
@@ -119,6 +134,13 @@ std::optional<std::string> take(int code, const std::string& value, Options& opt
       break;
     case kPort:
       options.port = value;
+      options.gpioPort.reset();
+      if (isGpioPort(value)) {
+        auto lines = parseGpioLines(value);
+        if (auto* problem = std::get_if<std::string>(&lines))
+          return "--port: " + *problem;
+        options.gpioPort = std::get<GpioLines>(std::move(lines));
+      }
       break;
     case kRecord:
       options.recordFile = value;
@@ -193,6 +215,14 @@ StartResult<Options> parseOptions(int argc, const char* const* argv) {
       break;
     if (result == '?' || result == ':')
       return usageError(refusal(result, optopt, copies[optind - 1]));
+    // A value given as the next argument that names one of the options was most likely
+    // forgotten: "--record --rate=5" would make a file named --rate=5.
+    const bool separate = optarg != nullptr && optarg == arguments[optind - 1];
+    if (separate && namesAnOption(optarg)) {
+      const std::string name = std::string("--") + optionWithCode(result)->name;
+      return usageError("option " + name + " needs a value, not the option '" + optarg + "' (" +
+                        name + "=VALUE takes it as a value)");
+    }
     if (auto problem = take(result, optarg != nullptr ? optarg : "", options))
       return usageError(*problem);
   }
@@ -221,8 +251,20 @@ std::optional<StartError> checkOptionPaths(const Options& options) {
       return usageError("--keys: " + *options.keysFile + " is a directory, not a key script");
     if (::access(options.keysFile->c_str(), R_OK) != 0)
       return usageError("cannot read the key script " + *options.keysFile);
+    // The record would empty the script before it is read.
+    if (options.recordFile && *options.recordFile != "-" &&
+        std::filesystem::equivalent(*options.recordFile, *options.keysFile, error)) {
+      return usageError("--record: " + *options.recordFile + " is the key script");
+    }
   }
   return std::nullopt;
+}
+
+std::vector<OptionSpelling> knownOptions() {
+  std::vector<OptionSpelling> spellings;
+  for (const option* entry = kLongOptions; entry->name != nullptr; ++entry)
+    spellings.push_back({entry->name, entry->has_arg == required_argument});
+  return spellings;
 }
 
 std::string usageText() {
@@ -236,6 +278,8 @@ std::string usageText() {
          "  --screenshots=DIR     where PrtSc saves the window's picture (default: .)\n"
          "  --port=DEVICE|none    the ppdev device of the real port (default: /dev/parport0\n"
          "                        when it opens; else the window plays on the sound card)\n"
+         "  --port=CHIP:LINES     the port on eight GPIO lines of a chip: its node and the\n"
+         "                        lines of D0 to D7, as gpiochip0:5,6,13,19,26,16,20,21\n"
          "  --record=FILE         also write every port byte to FILE (a WAV file for *.wav,\n"
          "                        standard output for -)\n"
          "  --audio               also play the port bytes on the sound card\n"
@@ -250,7 +294,8 @@ std::string usageText() {
          "  -h, --help, --version\n"
          "Options take --name=value or --name value.\n"
          "\n"
-         "In the window, Alt+Enter toggles fullscreen and PrtSc saves a PNG of the screen.\n"
+         "In the window, Alt+Enter toggles fullscreen and PrtSc saves a PNG of the screen\n"
+         "(1280x960, the picture at 4:3).\n"
          "\n"
          "Exit status: 0 normal end, the error number after a run-time error, 130 after a\n"
          "break, 2 for a bad option, a missing directory or a bad key script, 255 when a\n"

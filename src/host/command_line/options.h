@@ -3,7 +3,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "host/command_line/gpio_lines.h"
 #include "host/process/start_result.h"
 
 namespace keldrav {
@@ -15,6 +18,7 @@ struct Options {
   std::string snapshotsDir = ".";         // --snapshots
   std::string screenshotsDir = ".";       // --screenshots: where PrtSc writes
   std::optional<std::string> port;        // --port: a ppdev device, "none", or unset (default)
+  std::optional<GpioLines> gpioPort;      // --port=CHIP:LINES: the port on GPIO lines instead
   std::optional<std::string> recordFile;  // --record: raw, or WAV when it ends in .wav
   bool audio = false;                     // --audio
   unsigned volume = 50;                   // --volume: the sound card's level, in percent
@@ -37,5 +41,15 @@ StartResult<Options> parseOptions(int argc, const char* const* argv);
 std::optional<StartError> checkOptionPaths(const Options& options);
 
 std::string usageText();
+
+// One long option as the parser knows it: its name after "--", and whether it takes a value.
+struct OptionSpelling {
+  std::string_view name;
+  bool takesValue = false;
+};
+
+// Every long option the parser takes. --help, the man page, the bash completion and the README
+// are checked against this list, so that none of them leaves out an option or keeps an old one.
+std::vector<OptionSpelling> knownOptions();
 
 }  // namespace keldrav

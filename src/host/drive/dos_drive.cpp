@@ -107,6 +107,7 @@ ErrorNumber errorOfOpeningForWriting(int error) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ELOOP:  // a link that leads round in a circle
       return ErrorNumber::PathFileAccessError;
     case EROFS:
     case ETXTBSY:
@@ -122,6 +123,7 @@ ErrorNumber errorOfWriting(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // the file size limit of the process, a full disk as far as the save goes
       return ErrorNumber::DiskFull;
     case EIO:
       return ErrorNumber::DeviceIoError;
@@ -342,7 +344,24 @@ OpenedFile DosDrive::openForWriting(std::string_view path) {
     if (fd < 0)
       return {{}, errorOfOpeningForWriting(errno)};
     holdTemporaryFile(temporary);
-    if (::flock(fd, LOCK_EX) != 0 || !keepWhatTheFileWas(fd)) {
+    if (::flock(fd, LOCK_EX) != 0) {
+      const int error = errno;
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      releaseTemporaryFile(temporary);
+      return {{}, errorOfOpeningForWriting(error)};
+    }
+    // Another save's clean-up may have taken the file away between its creation and the lock,
+    // seeing it unlocked: then the name is no longer this file's, and a new one is made.
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) != 0 || ::lstat(temporary.c_str(), &named) != 0 ||
+        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+      ::close(fd);
+      releaseTemporaryFile(temporary);
+      continue;
+    }
+    if (!keepWhatTheFileWas(fd)) {
       const int error = errno;
       ::close(fd);
       ::unlink(temporary.c_str());

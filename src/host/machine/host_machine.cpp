@@ -1,6 +1,7 @@
 // The host's machine services.
 #include "host/machine/host_machine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,11 +23,28 @@ bool isRedirected(int fd) {
   return S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode);
 }
 
+ClosedStreams fillClosedStandardStreams() {
+  bool closed[3] = {false, false, false};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+      continue;
+    closed[fd] = true;
+    // The lowest free descriptor, so this very one: those below it are open by now.
+    const int null = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (null >= 0 && null != fd)
+      ::close(null);  // not expected; the stream stays closed rather than taking another number
+  }
+  return {closed[0], closed[1], closed[2]};
+}
+
 HostMachine::HostMachine(bool stdinConsole, bool stdoutConsole)
     : stdinConsole_(stdinConsole), stdoutConsole_(stdoutConsole) {}
 
 KeyState HostMachine::checkKey() {
   endRunOnTerminationSignal();
+  // The window's close ends the run whatever the keys come from, a key script included.
+  if (closeAsked())
+    return KeyState::Shutdown;
   const std::uint64_t videoChangesNow = videoChanges();
   const bool portQuiet = portBytes_ == portBytesAtLastCheck_;
   if (portQuiet && !portIdle_ && port_ != nullptr) {

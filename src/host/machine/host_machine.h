@@ -19,6 +19,16 @@ namespace keldrav {
 // (a terminal, /dev/null, a closed stream) counts as the console.
 bool isRedirected(int fd);
 
+// The standard streams (descriptors 0 to 2) that were closed at start. Each one gets /dev/null
+// in its place, so that no file opened later takes its number: a record file would otherwise
+// receive what the program writes on standard error.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+ClosedStreams fillClosedStandardStreams();
+
 class HostMachine : public Machine {
  public:
   HostMachine(bool stdinConsole, bool stdoutConsole);

@@ -17,6 +17,10 @@ class PortSink {
     for (std::uint8_t value : values)
       write(value);
   }
+  // Whether something observes when each byte arrives (a DAC on the port, the reader of a
+  // pipe), so that paced bytes must each keep to their time; a sink that only keeps the bytes
+  // says no.
+  virtual bool hearsTiming() const { return true; }
   // The program went on to other things than writing the port: a key check found nothing
   // written since the previous one.
   virtual void idle() {}

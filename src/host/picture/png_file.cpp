@@ -7,17 +7,35 @@
 
 namespace keldrav {
 
-bool writePng(const VideoState& state, const std::string& path) {
+bool writePng(const VideoState& state, std::FILE* file) {
   const ScreenImage image = renderScreen(state, true);
+  return writeRgbPng(ScreenImage::kWidth, ScreenImage::kHeight, image.rgb, file);
+}
+
+bool writeRgbPng(int width, int height, std::span<const std::uint8_t> rgb, std::FILE* file) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  png.width = ScreenImage::kWidth;
-  png.height = ScreenImage::kHeight;
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
   png.format = PNG_FORMAT_RGB;
-  const bool written =
-      png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
+  const bool written = png_image_write_to_stdio(&png, file, 0, rgb.data(), 0, nullptr) != 0;
   png_image_free(&png);
   return written;
+}
+
+std::optional<RgbPicture> readPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0)
+    return std::nullopt;
+  png.format = PNG_FORMAT_RGB;
+  RgbPicture picture{static_cast<int>(png.width), static_cast<int>(png.height),
+                     std::vector<std::uint8_t>(PNG_IMAGE_SIZE(png))};
+  const bool read = png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+  png_image_free(&png);
+  if (!read)
+    return std::nullopt;
+  return picture;
 }
 
 }  // namespace keldrav

@@ -1,24 +1,34 @@
 // The snapshot files.
 #include "host/picture/snapshot.h"
 
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 
+#include "host/picture/picture_file.h"
 #include "host/picture/png_file.h"
 
 namespace keldrav {
-
-std::optional<std::string> writeSnapshot(const std::string& dir, const std::string& name,
-                                         const VideoState& state) {
+std::optional<StartError> writeSnapshot(const std::string& dir, const std::string& name,
+                                        const VideoState& state,
+                                        const std::optional<std::string>& keysFile) {
   const std::string base = dir + "/" + name;
-  {
-    std::ofstream text(base + ".txt", std::ios::binary | std::ios::trunc);
-    text << textSnapshot(state);
-    text.flush();
-    if (!text)
-      return "cannot write the snapshot " + base + ".txt";
+  const std::string text = textSnapshot(state);
+  const std::pair<std::string, FileWriter> files[] = {
+      {base + ".txt",
+       [&text](std::FILE* file) {
+         return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+       }},
+      {base + ".png", [&state](std::FILE* file) { return writePng(state, file); }},
+  };
+  for (const auto& [path, write] : files) {
+    std::error_code error;
+    if (keysFile && std::filesystem::equivalent(path, *keysFile, error))
+      return usageError("the snapshot " + path + " would overwrite the key script");
   }
-  if (!writePng(state, base + ".png"))
-    return "cannot write the snapshot " + base + ".png";
+  for (const auto& [path, write] : files) {
+    if (const int error = replaceFile(path, write))
+      return deviceError("cannot write the snapshot " + path + ": " + std::strerror(error));
+  }
   return std::nullopt;
 }
 

@@ -1,23 +1,16 @@
 // The monotonic clock behind port pacing and record flushing.
 #include "host/port/port_clock.h"
 
+#include "host/process/termination_signals.h"
+
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
-#include <time.h>
-
-#include <cerrno>
 
 namespace keldrav {
 namespace {
 
 using std::chrono::nanoseconds;
-
-// A sleep ends late by a few to some tens of microseconds, and now and then by much more; so
-// it ends this long before the wake time, and the rest is spent watching the clock. A wait of
-// less than twice this is watched from the start: a sleeping thread gives up its processor,
-// and on a busy machine getting it back takes longer than the sleep saves.
-constexpr nanoseconds kWatchedTail = std::chrono::microseconds(100);
 
 // Above every desktop thread, far below the kernel's own real-time threads.
 constexpr int kPacingPriority = 10;
@@ -32,32 +25,33 @@ void takeNoTimerSlack() {
   }
 }
 
+// Sleeps on the monotonic clock until wake, which is one of the steady clock's time points. A
+// long sleep (--rate=1 waits a second a byte) ends early with a termination signal or the
+// window's close, so that the run ends at once: false then.
+bool sleepOnMonotonicClock(PortClock::TimePoint wake) {
+  return sleepUnlessRunEnds(wake - std::chrono::steady_clock::now());
+}
+
 class SteadyPortClock final : public PortClock {
  public:
   TimePoint now() override { return std::chrono::steady_clock::now(); }
 
   void sleepUntil(TimePoint wake) override {
     takeNoTimerSlack();
-    // The steady clock is CLOCK_MONOTONIC, so its time points are that clock's readings.
-    const auto sleepEnd =
-        std::chrono::duration_cast<nanoseconds>((wake - kWatchedTail).time_since_epoch());
-    if (wake - now() >= 2 * kWatchedTail) {
-      timespec until{};
-      until.tv_sec = static_cast<time_t>(sleepEnd.count() / 1'000'000'000);
-      until.tv_nsec = static_cast<long>(sleepEnd.count() % 1'000'000'000);
-      while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-      }
-    }
+    const TimePoint start = now();
+    const nanoseconds sleep = sleepBeforeWatching(wake - start, raised_);
+    if (sleep > nanoseconds::zero() && !sleepOnMonotonicClock(start + sleep))
+      return;
     while (now() < wake) {
     }
   }
 
-  // SCHED_FIFO as root or within RLIMIT_RTPRIO, when the bytes are far enough apart that the
-  // thread sleeps between them: a real-time thread that kept watching the clock would keep a
-  // processor from everything else. A thread that is already real-time, or whose priority
-  // cannot be read, is left as it is.
+  void sleepCoarselyUntil(TimePoint wake) override { (void)sleepOnMonotonicClock(wake); }
+
+  // SCHED_FIFO as root or within RLIMIT_RTPRIO. A thread that is already real-time, or whose
+  // priority cannot be read, is left as it is.
   void raisePriority(nanoseconds period) override {
-    if (refused_ || period < 2 * kWatchedTail)
+    if (refused_ || !pacesAtRealTime(period))
       return;
     if (!usualKnown_) {
       if (::pthread_getschedparam(::pthread_self(), &usualPolicy_, &usualParam_) != 0 ||
@@ -90,6 +84,17 @@ class SteadyPortClock final : public PortClock {
 };
 
 }  // namespace
+
+bool pacesAtRealTime(nanoseconds period) {
+  return period >= 2 * kWatchedTail;
+}
+
+nanoseconds sleepBeforeWatching(nanoseconds remaining, bool realTime) {
+  const bool watchedWhole = realTime ? remaining <= kWatchedTail : remaining < 2 * kWatchedTail;
+  if (watchedWhole)
+    return nanoseconds::zero();
+  return remaining - kWatchedTail;
+}
 
 std::unique_ptr<PortClock> steadyPortClock() {
   return std::make_unique<SteadyPortClock>();

@@ -1,11 +1,13 @@
 // The fan-out of port bytes, and the choice of sinks from the command line.
 #include "host/port/port_output.h"
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <utility>
 
 #include "host/port/sound_card_sink.h"
+#include "host/process/termination_signals.h"
 
 namespace keldrav {
 
@@ -23,10 +25,13 @@ void PortOutput::write(std::span<const std::uint8_t> values) {
       sink->write(values);
     return;
   }
-  // Paced bytes go out one by one, each no earlier than its due time.
+  // Paced bytes go out one by one, each no earlier than its due time. A run asked to end stops
+  // in the middle of a pass: at a slow rate the rest could take minutes.
   pacer_->beginStretch();
   for (std::uint8_t value : values) {
     pacer_->pace();
+    if (runEndAsked())
+      return;
     for (const auto& sink : sinks_)
       sink->write(value);
     pacer_->written();
@@ -36,6 +41,8 @@ void PortOutput::write(std::span<const std::uint8_t> values) {
 void PortOutput::idle() {
   if (pacer_)
     pacer_->stop();
+  for (const auto& sink : sinks_)
+    sink->idle();
 }
 
 StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
@@ -48,14 +55,21 @@ StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned vol
 
 namespace {
 
-// The ppdev sink, none, or the start-up error. Without --port a missing /dev/parport0 is not
-// an error, most machines have no parallel port: why it is missing goes to absence.
-StartResult<std::unique_ptr<PortSink>> openPpdev(const Options& options,
-                                                 const PortEnvironment& environment,
-                                                 std::ostream& diagnostics,
-                                                 std::optional<std::string>& absence) {
+// The port's sink (GPIO lines or ppdev), none, or the start-up error. Without --port a missing
+// /dev/parport0 is not an error, most machines have no parallel port: why it is missing goes
+// to absence.
+StartResult<std::unique_ptr<PortSink>> openPort(const Options& options,
+                                                const PortEnvironment& environment,
+                                                std::ostream& diagnostics,
+                                                std::optional<std::string>& absence) {
   if (options.port == "none") {
     return std::unique_ptr<PortSink>();
+  }
+  if (options.gpioPort) {
+    auto lines = GpioPort::open(*options.gpioPort, environment.gpioSystem(), diagnostics);
+    if (!lines)
+      return lines.error();
+    return std::unique_ptr<PortSink>(std::move(*lines));
   }
   auto opened = PpdevPort::open(options.port.value_or(kDefaultPortDevice),
                                 environment.ppdevSystem(), diagnostics);
@@ -93,11 +107,11 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
 
   // The record file is opened last: it is the one that empties an existing file, which must
   // not happen when a device then fails to start.
-  std::unique_ptr<PortSink> ppdev;
+  std::unique_ptr<PortSink> port;  // GPIO lines or ppdev
   std::unique_ptr<PortSink> record;
   std::unique_ptr<PortSink> audio;
   std::optional<std::string> noPort;  // why the default port is missing
-  if (auto failed = take(openPpdev(options, environment, diagnostics, noPort), ppdev)) {
+  if (auto failed = take(openPort(options, environment, diagnostics, noPort), port)) {
     return *failed;
   }
   // A person at the window with no port hears the signal unless they chose where it goes.
@@ -136,15 +150,19 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
 
   const bool cardPaces = audio != nullptr;
   std::vector<std::unique_ptr<PortSink>> sinks;
-  for (auto* sink : {&ppdev, &record, &audio}) {
+  for (auto* sink : {&port, &record, &audio}) {
     if (*sink) {
       sinks.push_back(std::move(*sink));
     }
   }
-  // The sound card paces the stream by itself; the clock only when nothing else does.
+  // The sound card paces the stream by itself; the clock only when nothing else does, each
+  // byte to its time only where a sink hears it.
   std::unique_ptr<PortPacer> pacer;
   if (paceByClock && !cardPaces) {
-    pacer = std::make_unique<PortPacer>(rate, environment.clock());
+    const bool heard = std::any_of(sinks.begin(), sinks.end(),
+                                   [](const auto& sink) { return sink->hearsTiming(); });
+    pacer = std::make_unique<PortPacer>(
+        rate, environment.clock(), heard ? PortPacer::Timing::Exact : PortPacer::Timing::Coarse);
   }
   return std::make_unique<PortOutput>(std::move(sinks), std::move(pacer));
 }

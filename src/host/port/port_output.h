@@ -12,6 +12,7 @@
 
 #include "host/command_line/options.h"
 #include "host/machine/port_sink.h"
+#include "host/port/gpio_port.h"
 #include "host/port/port_clock.h"
 #include "host/port/port_pacer.h"
 #include "host/port/port_record.h"
@@ -41,6 +42,7 @@ StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned vol
 // What openPortOutput takes from the machine; tests replace the parts.
 struct PortEnvironment {
   std::function<std::unique_ptr<PpdevSystem>()> ppdevSystem = linuxPpdevSystem;
+  std::function<std::unique_ptr<GpioSystem>()> gpioSystem = linuxGpioSystem;
   std::function<std::unique_ptr<PortClock>()> clock = steadyPortClock;
   // The sound card at a rate and volume, or why it does not open.
   std::function<StartResult<std::unique_ptr<PortSink>>(unsigned rate, unsigned volume,
@@ -49,11 +51,11 @@ struct PortEnvironment {
   std::ostream* diagnostics = nullptr;  // notices and warnings; null: standard error
 };
 
-// Opens the sinks that the options ask for: the ppdev port (--port, or /dev/parport0 when it
-// can be opened, else none with one notice), the record file, the sound card, and the pacer.
-// A window with no port, no --record and no --audio plays on the sound card instead, or, with
-// no card either, paces the stream at the rate; its notice says which. Gives the start-up
-// error when a requested device cannot be opened.
+// Opens the sinks that the options ask for: the port (the GPIO lines of --port=CHIP:LINES, the
+// ppdev device of --port, or /dev/parport0 when it can be opened, else none with one notice), the
+// record file, the sound card, and the pacer. A window with no port, no --record and no --audio
+// plays on the sound card instead, or, with no card either, paces the stream at the rate; its
+// notice says which. Gives the start-up error when a requested device cannot be opened.
 StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options);
 StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
                                                         const PortEnvironment& environment);

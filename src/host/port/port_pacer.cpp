@@ -2,12 +2,13 @@
 // late wake-ups never add up to a drift.
 #include "host/port/port_pacer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace keldrav {
 
-PortPacer::PortPacer(unsigned rate, std::unique_ptr<PortClock> clock)
-    : rate_(rate), clock_(std::move(clock)) {}
+PortPacer::PortPacer(unsigned rate, std::unique_ptr<PortClock> clock, Timing timing)
+    : rate_(rate), clock_(std::move(clock)), timing_(timing) {}
 
 PortClock::TimePoint PortPacer::dueTime() const {
   // Whole seconds and the remainder apart, so the product never overflows on a long run.
@@ -31,11 +32,15 @@ void PortPacer::pace() {
   }
   ++index_;
   const PortClock::TimePoint due = dueTime();
-  if (now < due) {
+  if (now >= due) {
+    lastWrite_ = now;
+  } else if (timing_ == Timing::Exact) {
     clock_->sleepUntil(due);
     lastWrite_ = due;
   } else {
-    lastWrite_ = now;
+    const PortClock::TimePoint wake = std::max(due, now + kCoarseStep);
+    clock_->sleepCoarselyUntil(wake);
+    lastWrite_ = wake;
   }
 }
 
@@ -50,7 +55,7 @@ void PortPacer::written() {
 }
 
 void PortPacer::beginStretch() {
-  if (!raised_) {
+  if (timing_ == Timing::Exact && !raised_) {
     clock_->raisePriority(std::chrono::nanoseconds(1'000'000'000 / rate_));
     raised_ = true;
   }

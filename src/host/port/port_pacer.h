@@ -13,9 +13,21 @@ class PortPacer {
  public:
   // A pause longer than this between two writes starts a new run.
   static constexpr std::chrono::milliseconds kRunGap{100};
+  // The shortest sleep of coarse timing.
+  static constexpr std::chrono::milliseconds kCoarseStep{1};
+
+  enum class Timing {
+    // Each byte as close to its due time as the machine allows: a sink hears the timing (a
+    // DAC on the port, a reader of a pipe).
+    Exact,
+    // Nobody hears the timing (a regular file, nowhere): the thread sleeps at least
+    // kCoarseStep at a time and the bytes that fell due meanwhile go out together, so the
+    // average rate stays exact at a small cost of processor time.
+    Coarse,
+  };
 
   // rate: bytes per second, at least 1.
-  PortPacer(unsigned rate, std::unique_ptr<PortClock> clock);
+  PortPacer(unsigned rate, std::unique_ptr<PortClock> clock, Timing timing);
 
   // Waits until the next byte of the current run is due: byte k of a run goes out no earlier
   // than k/rate seconds after the run's first byte has gone out.
@@ -23,8 +35,8 @@ class PortPacer {
   // The byte just paced has gone out to every sink.
   void written();
 
-  // Each stretch of bytes handed over at once (a pass of the player) asks the clock for the
-  // writing thread's priority, held until stop(): the writing stopped.
+  // With exact timing, each stretch of bytes handed over at once (a pass of the player) asks
+  // the clock for the writing thread's priority, held until stop(): the writing stopped.
   void beginStretch();
   void stop();
 
@@ -33,6 +45,7 @@ class PortPacer {
 
   unsigned rate_;
   std::unique_ptr<PortClock> clock_;
+  Timing timing_;
   bool running_ = false;
   PortClock::TimePoint runStart_{};
   PortClock::TimePoint lastWrite_{};

@@ -3,7 +3,9 @@
 #include "host/port/port_record.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,7 +110,7 @@ int openRecordFile(const std::string& path, std::ostream& warnings) {
     if (const int signal = pendingTerminationSignal())
       endBySignal(signal);
     if (!told) {
-      warnings << "keldrav: waiting for a reader of " << path << std::endl;
+      warnings << "keldrav: waiting for a reader of " << printableLine(path) << std::endl;
       told = true;
     }
     ::usleep(20'000);
@@ -123,7 +125,7 @@ StartResult<std::unique_ptr<PortRecord>> PortRecord::open(const std::string& pat
                                                           std::ostream& warnings) {
   // "-" is the standard output, which then carries the record alone.
   const bool toStdout = path == "-";
-  const std::string name = toStdout ? "on standard output" : path;
+  const std::string name = toStdout ? "on standard output" : printableLine(path);
   const int fd =
       toStdout ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : openRecordFile(path, warnings);
   if (fd < 0) {
@@ -165,7 +167,11 @@ PortRecord::PortRecord(std::string path, bool wav, const Settings& settings, int
       untilClock_(clockEvery_),
       lastFlush_(clock_->now()) {
   struct stat status {};
-  seekable_ = ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode);
+  const bool known = ::fstat(fd_, &status) == 0;
+  seekable_ = known && S_ISREG(status.st_mode);
+  // Major 1 holds the kernel's memory devices: /dev/null, /dev/zero and their kin.
+  const bool memoryDevice = S_ISCHR(status.st_mode) && major(status.st_rdev) == 1;
+  timingHeard_ = !known || !(seekable_ || S_ISBLK(status.st_mode) || memoryDevice);
   if (!wav_) {
     dataLimit_ = settings.sizeLimit;
   } else if (settings.sizeLimit > kWavHeaderSize) {
@@ -272,7 +278,17 @@ void PortRecord::finish() {
 
 bool PortRecord::writeAll(const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
-    const ssize_t written = ::write(fd_, bytes, count);
+    // A pipe or a terminal is written in pieces that fit once it has room, so that a reader
+    // that stops reading cannot hold the run past a termination signal.
+    std::size_t piece = count;
+    if (!seekable_) {
+      if (!waitUntilWritable(fd_)) {
+        errno = EINTR;
+        return false;
+      }
+      piece = std::min<std::size_t>(count, PIPE_BUF);
+    }
+    const ssize_t written = ::write(fd_, bytes, piece);
     if (written < 0) {
       if (errno == EINTR) {
         continue;
@@ -281,6 +297,7 @@ bool PortRecord::writeAll(const std::uint8_t* bytes, std::size_t count) {
     }
     bytes += written;
     count -= static_cast<std::size_t>(written);
+    inFile_ += static_cast<std::uint64_t>(written);
   }
   return true;
 }
@@ -298,6 +315,20 @@ bool PortRecord::writeWavSizes(std::uint32_t riffSize, std::uint32_t dataSize) {
 void PortRecord::stopOnError(int error) {
   stopped_ = true;
   failed_ = true;
+  // The header is made to tell what the file holds; then the file is left alone.
+  if (wav_ && seekable_ && inFile_ >= kWavHeaderSize) {
+    std::uint64_t data = inFile_ - kWavHeaderSize;
+    // No room for the pad byte of an odd chunk: the chunk ends a byte earlier.
+    if (data % 2 != 0 && ::ftruncate(fd_, static_cast<off_t>(inFile_ - 1)) == 0) {
+      --data;
+    }
+    const auto dataSize = static_cast<std::uint32_t>(data);
+    (void)writeWavSizes(kRiffSizeOfEmpty + dataSize + dataSize % 2, dataSize);
+  }
+  // The run is ending on a termination signal and the reader no longer reads: nothing to say.
+  if (error == EINTR && runEndAsked()) {
+    return;
+  }
   warnings_ << "keldrav: writing the record file " << path_ << " failed: " << std::strerror(error)
             << "; recording stopped, playing goes on\n";
 }

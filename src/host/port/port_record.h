@@ -45,6 +45,9 @@ class PortRecord final : public PortSink {
 
   void write(std::uint8_t value) override;
   void write(std::span<const std::uint8_t> values) override;
+  // A pipe, a FIFO, a terminal or a device may have a reader playing the bytes as they come;
+  // a regular file, a disk or /dev/null keeps or drops them whatever their timing.
+  bool hearsTiming() const override { return timingHeard_; }
 
   // Sends the buffered bytes to the file and brings the WAV sizes up to date, so a run that
   // is killed leaves a readable file. Also done once a second; a full buffer only sends the
@@ -70,8 +73,9 @@ class PortRecord final : public PortSink {
   std::unique_ptr<PortClock> clock_;
   std::ostream& warnings_;
   std::uint64_t sizeLimit_;
-  std::uint64_t dataLimit_;  // bytes of port data the file may hold
-  std::uint64_t data_ = 0;   // bytes of port data taken, in the file or buffered
+  std::uint64_t dataLimit_;   // bytes of port data the file may hold
+  std::uint64_t data_ = 0;    // bytes of port data taken, in the file or buffered
+  std::uint64_t inFile_ = 0;  // bytes written to the file, the WAV header's among them
   std::vector<std::uint8_t> buffer_;
   std::size_t bufferEnd_;  // where the buffer counts as full
   std::size_t buffered_ = 0;
@@ -81,6 +85,7 @@ class PortRecord final : public PortSink {
   bool stopped_ = false;   // full or failed: further bytes are dropped
   bool failed_ = false;    // the file could not be written: it is left alone
   bool seekable_ = false;  // a regular file, whose WAV sizes are kept right in place
+  bool timingHeard_ = true;
 };
 
 }  // namespace keldrav

@@ -1,5 +1,8 @@
-// The sound card sink: samples gathered into small chunks and queued to SDL, with the writer
-// held back while the queue is full so the card sets the pace.
+// The sound card sink: the card pulls the samples by its callback from a buffer of about
+// 50 ms that the writer fills, held back while it is full, so the card sets the pace. The
+// writer waits until half the buffer is free and the callback wakes it only then, so the
+// program's thread wakes once for several of the card's pulls; the device is open only
+// while bytes come.
 #include "host/port/sound_card_sink.h"
 
 #include "host/process/sound_system.h"
@@ -9,15 +12,18 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <ostream>
-#include <thread>
 
 namespace keldrav {
 namespace {
 
-constexpr auto kFullWait = std::chrono::milliseconds(1);
-// Longest wait for the last samples to play out at the end.
+// Longest wait for the last samples to play out when the writing stops.
 constexpr auto kDrainLimit = std::chrono::milliseconds(500);
+// A card that has taken nothing for this long is asked whether it still plays.
+constexpr auto kPullLimit = std::chrono::milliseconds(200);
+// The samples of silence in 8-bit unsigned form: the midpoint.
+constexpr std::uint8_t kSilence = 0x80;
 
 StartError sdlError(const char* doing) {
   std::string error = SDL_GetError();
@@ -28,8 +34,8 @@ StartError sdlError(const char* doing) {
       "driver), or play without --audio");
 }
 
-// The device's own buffer: a power of two near 10 ms, so the queue, not the device, holds
-// most of the 50 ms.
+// The device's own buffer: a power of two near 10 ms, so the sink's buffer, not the device,
+// holds most of the 50 ms.
 Uint16 deviceSamples(unsigned rate) {
   unsigned samples = 64;
   while (samples < 4096 && samples * 2 <= rate / 100) {
@@ -49,21 +55,12 @@ StartResult<std::unique_ptr<SoundCardSink>> SoundCardSink::open(unsigned rate, u
   if (!startSoundSystem()) {
     return sdlError("cannot start the sound system");
   }
-  SDL_AudioSpec wanted{};
-  wanted.freq = static_cast<int>(rate);
-  wanted.format = AUDIO_U8;
-  wanted.channels = 1;
-  wanted.samples = deviceSamples(rate);
-  wanted.callback = nullptr;  // samples are queued
-  // No changes allowed: SDL converts if the card wants another format.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-  if (device == 0) {
-    StartError failed = sdlError("cannot open the sound card");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return failed;
+  std::unique_ptr<SoundCardSink> sink(new SoundCardSink(rate, volume, warnings));
+  if (!sink->openDevice()) {
+    return sdlError("cannot open the sound card");
   }
-  SDL_PauseAudioDevice(device, 0);
-  return std::unique_ptr<SoundCardSink>(new SoundCardSink(device, rate, volume, warnings));
+  sink->closeDevice();
+  return sink;
 }
 
 std::uint8_t SoundCardSink::level(std::uint8_t value, unsigned volume) {
@@ -72,54 +69,108 @@ std::uint8_t SoundCardSink::level(std::uint8_t value, unsigned volume) {
   return static_cast<std::uint8_t>(128 + rounded);
 }
 
-SoundCardSink::SoundCardSink(std::uint32_t device, unsigned rate, unsigned volume,
-                             std::ostream& warnings)
-    : device_(device),
-      warnings_(warnings),
-      queueLimit_(std::max(1u, rate / 20)),
-      chunk_(std::max(1u, rate / 1000)) {
+SoundCardSink::SoundCardSink(unsigned rate, unsigned volume, std::ostream& warnings)
+    : rate_(rate), warnings_(warnings), buffer_(std::max(2u, rate / 20)) {
   for (unsigned value = 0; value < levels_.size(); ++value)
     levels_[value] = level(static_cast<std::uint8_t>(value), volume);
 }
 
 SoundCardSink::~SoundCardSink() {
-  if (filled_ > 0 && !stopped_) {
-    SDL_QueueAudio(device_, chunk_.data(), static_cast<Uint32>(filled_));
-  }
-  const auto deadline = std::chrono::steady_clock::now() + kDrainLimit;
-  while (!stopped_ && SDL_GetQueuedAudioSize(device_) > 0 && devicePlaying() &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(kFullWait);
-  }
-  SDL_CloseAudioDevice(device_);
+  closeDevice();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SoundCardSink::write(std::uint8_t value) {
-  chunk_[filled_++] = levels_[value];
-  if (filled_ == chunk_.size()) {
-    queueChunk();
-  }
+bool SoundCardSink::openDevice() {
+  SDL_AudioSpec wanted{};
+  wanted.freq = static_cast<int>(rate_);
+  wanted.format = AUDIO_U8;
+  wanted.channels = 1;
+  wanted.samples = deviceSamples(rate_);
+  wanted.callback = pull;
+  wanted.userdata = this;
+  // No changes allowed: SDL converts if the card wants another format.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (device_ == 0)
+    return false;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
-void SoundCardSink::queueChunk() {
-  filled_ = 0;
-  if (stopped_) {
+void SoundCardSink::closeDevice() {
+  if (device_ == 0)
     return;
+  if (!stopped_) {
+    std::unique_lock lock(mutex_);
+    writerWaits_ = true;
+    pulled_.wait_for(lock, kDrainLimit, [this] { return held_ == 0; });
+    writerWaits_ = false;
   }
-  while (SDL_GetQueuedAudioSize(device_) >= queueLimit_) {
-    if (!devicePlaying()) {
-      return;
-    }
-    std::this_thread::sleep_for(kFullWait);
-  }
-  if (SDL_QueueAudio(device_, chunk_.data(), static_cast<Uint32>(chunk_.size())) != 0) {
+  // Ends the card's thread: no pull comes after it.
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  start_ = 0;
+  held_ = 0;
+}
+
+void SoundCardSink::pull(void* sink, std::uint8_t* stream, int length) {
+  auto& self = *static_cast<SoundCardSink*>(sink);
+  const auto wanted = static_cast<std::size_t>(length);
+  std::lock_guard lock(self.mutex_);
+  const std::size_t size = self.buffer_.size();
+  const std::size_t taken = std::min(wanted, self.held_);
+  const std::size_t first = std::min(taken, size - self.start_);
+  std::memcpy(stream, self.buffer_.data() + self.start_, first);
+  std::memcpy(stream + first, self.buffer_.data(), taken - first);
+  std::memset(stream + taken, kSilence, wanted - taken);
+  self.start_ = (self.start_ + taken) % size;
+  self.held_ -= taken;
+  if (self.writerWaits_ && (self.held_ <= size / 2))
+    self.pulled_.notify_one();
+}
+
+void SoundCardSink::write(std::uint8_t value) {
+  write(std::span(&value, 1));
+}
+
+void SoundCardSink::write(std::span<const std::uint8_t> values) {
+  if (stopped_)
+    return;
+  if (device_ == 0 && !openDevice()) {
     stopped_ = true;
     warnings_ << "keldrav: " << sdlError("the sound card stopped").line << "; playing goes on\n";
+    return;
+  }
+  const std::size_t size = buffer_.size();
+  std::unique_lock lock(mutex_);
+  while (!values.empty()) {
+    if (held_ == size) {
+      // Full: woken once the card has taken half, or asked after a long silence.
+      writerWaits_ = true;
+      const bool roomMade = pulled_.wait_for(lock, kPullLimit, [&] { return held_ <= size / 2; });
+      writerWaits_ = false;
+      if (!roomMade) {
+        lock.unlock();
+        if (!devicePlaying())
+          return;
+        lock.lock();
+      }
+      continue;
+    }
+    const std::size_t end = (start_ + held_) % size;
+    const std::size_t count = std::min({values.size(), size - held_, size - end});
+    std::transform(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count),
+                   buffer_.begin() + static_cast<std::ptrdiff_t>(end),
+                   [this](std::uint8_t value) { return levels_[value]; });
+    held_ += count;
+    values = values.subspan(count);
   }
 }
 
-// A device that was unplugged or lost consumes nothing more: waiting on it would hang the
+void SoundCardSink::idle() {
+  closeDevice();
+}
+
+// A device that was unplugged or lost takes nothing more: waiting on it would hang the
 // player, so its samples are dropped from then on.
 bool SoundCardSink::devicePlaying() {
   if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING) {

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,10 @@ namespace keldrav {
 
 class SoundCardSink final : public PortSink {
  public:
-  // Opens the audio subsystem and the default output device at rate samples per second, its
-  // samples at volume percent; the start-up error line when it cannot. warnings receives the
-  // line if the device stops.
+  // Starts the audio subsystem and checks that the default output device opens at rate samples
+  // per second; the start-up error line when it cannot. The device is then closed again until
+  // bytes come. Its samples are at volume percent; warnings receives the line if the device
+  // stops.
   static StartResult<std::unique_ptr<SoundCardSink>> open(unsigned rate, unsigned volume,
                                                           std::ostream& warnings);
 
@@ -26,27 +30,42 @@ class SoundCardSink final : public PortSink {
   // from the midpoint 128 scaled, rounded half away from the midpoint.
   static std::uint8_t level(std::uint8_t value, unsigned volume);
 
-  // Lets the queued samples play out, then closes the device.
+  // Lets the buffered samples play out, then closes the device.
   ~SoundCardSink() override;
   SoundCardSink(const SoundCardSink&) = delete;
   SoundCardSink& operator=(const SoundCardSink&) = delete;
 
-  // Waits while about 50 ms of samples are queued.
+  // Opens the device if it is closed; waits while about 50 ms of samples are buffered.
   void write(std::uint8_t value) override;
+  void write(std::span<const std::uint8_t> values) override;
+  // The writing stopped: the buffered samples play out and the device closes, so that the card
+  // costs nothing while nothing plays.
+  void idle() override;
 
  private:
-  SoundCardSink(std::uint32_t device, unsigned rate, unsigned volume, std::ostream& warnings);
+  SoundCardSink(unsigned rate, unsigned volume, std::ostream& warnings);
 
-  void queueChunk();
+  // Opens the device and starts its pulls; false (SDL's error set) when it does not open.
+  bool openDevice();
+  void closeDevice();
+  // The card's callback, on its own thread: takes the buffered samples, silence past them.
+  static void pull(void* sink, std::uint8_t* stream, int length);
+  // False, with one warning, once the device stopped playing: its samples are dropped.
   bool devicePlaying();
 
-  std::uint32_t device_;
+  unsigned rate_;
   std::ostream& warnings_;
-  std::uint32_t queueLimit_;                // bytes: about 50 ms of samples
   std::array<std::uint8_t, 256> levels_{};  // the sample for each port byte
-  std::vector<std::uint8_t> chunk_;
-  std::size_t filled_ = 0;
-  bool stopped_ = false;  // the device stopped playing: samples are dropped
+  std::uint32_t device_ = 0;                // 0 while closed
+  bool stopped_ = false;                    // the device stopped playing: samples are dropped
+
+  // The samples between the writer and the card, guarded by mutex_.
+  std::mutex mutex_;
+  std::condition_variable pulled_;  // the card took samples
+  std::vector<std::uint8_t> buffer_;
+  std::size_t start_ = 0;  // the oldest sample
+  std::size_t held_ = 0;   // samples in the buffer
+  bool writerWaits_ = false;
 };
 
 }  // namespace keldrav

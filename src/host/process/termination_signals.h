@@ -2,11 +2,14 @@
 // order: the program's next key check, port write or console access ends it, so that a save
 // finishes or is abandoned cleanly and the record file gets every byte and a right header;
 // then the same signal ends the process as it would have at once. A second one ends the
-// process at once, after removing the temporary file of a save being written.
+// process at once, after removing the temporary file of a save being written. Whatever thread
+// the signal lands on, every wait of the run (for input, for a reader of the record, for the
+// next paced byte) ends with it; the window's close ends those waits the same way.
 #pragma once
 
 #include <signal.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <string>
 
@@ -29,6 +32,20 @@ void endRunOnTerminationSignal();
 // already knows it, so nothing more should be waited for.
 bool waitUntilReadable(int fd);
 
+// Waits until fd can take bytes. False once the run is asked to end and fd stays full for a
+// moment more: a reader that stopped reading does not hold the end of the run.
+bool waitUntilWritable(int fd);
+
+// The window was closed: every wait ends and every key check finds the close. Thread-safe.
+void askToClose();
+bool closeAsked();
+
+// A termination signal came or the window was closed: the run is to end.
+bool runEndAsked();
+
+// Sleeps for the time, or less when the run is asked to end; false then.
+bool sleepUnlessRunEnds(std::chrono::nanoseconds time);
+
 // Ends the process by the signal, with its default action, as if no handler had been there.
 [[noreturn]] void endBySignal(int signal);
 
@@ -44,9 +61,6 @@ class TerminationSignalsHeld {
   ~TerminationSignalsHeld();
   TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
   TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
-
-  // The signal mask from before, for a wait that lets the signals through.
-  [[nodiscard]] const sigset_t& previous() const { return previous_; }
 
  private:
   sigset_t previous_;

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -15,12 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "host/picture/enlarged_picture.h"
 #include "host/picture/icon_image.h"
-#include "host/picture/png_file.h"
+#include "host/picture/picture_file.h"
+#include "host/picture/picture_scale.h"
 #include "host/picture/screen_image.h"
+#include "host/process/termination_signals.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
-#include "host/window/picture_scale.h"
 #include "host/window/window_keyboard.h"
 #include "host/window/window_manager.h"
 #include "pc/video_memory.h"
@@ -101,19 +105,6 @@ int displayFittingScale(std::optional<int> asked) {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
     return fittingScale(asked.value_or(1), windowWidth(16), windowHeight(16));
   return fittingScale(asked, usable.w, usable.h);
-}
-
-// The file for PrtSc: keldrav-N.png in the --screenshots directory, N the first number not
-// taken.
-std::string screenFileName(const std::string& directory) {
-  for (int number = 1;; ++number) {
-    std::string name =
-        (std::filesystem::path(directory) / ("keldrav-" + std::to_string(number) + ".png"))
-            .string();
-    std::error_code error;
-    if (!std::filesystem::exists(name, error))
-      return name;
-  }
 }
 
 class Window {
@@ -206,6 +197,7 @@ void Window::takeEvents(WindowKeyboard& keyboard) {
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) {
       keyboard.close();
+      askToClose();  // for a run whose keys come from a script, and for its waits
       SDL_HideWindow(window_.get());
       continue;
     }
@@ -357,12 +349,25 @@ void Window::toggleCoveringDisplay() {
   SDL_SetWindowSize(window, display.w, display.h);
 }
 
+// PrtSc: keldrav-N.png in the --screenshots directory, N the first number whose name is not
+// taken, by a file or a link.
 void Window::saveScreen() {
-  const std::string name = screenFileName(screenshotsDir_);
-  if (writePng(copyVideoState(), name)) {
-    std::fprintf(stderr, "keldrav: saved the screen as %s\n", name.c_str());
-  } else {
-    std::fprintf(stderr, "keldrav: cannot write the screen picture %s\n", name.c_str());
+  const VideoState state = copyVideoState();
+  for (int number = 1;; ++number) {
+    const std::string name =
+        (std::filesystem::path(screenshotsDir_) / ("keldrav-" + std::to_string(number) + ".png"))
+            .string();
+    const int error =
+        createNewFile(name, [&state](std::FILE* file) { return writeScreenPicture(state, file); });
+    if (error == EEXIST)
+      continue;
+    if (error == 0) {
+      std::fprintf(stderr, "keldrav: saved the screen as %s\n", printableLine(name).c_str());
+    } else {
+      std::fprintf(stderr, "keldrav: cannot write the screen picture %s: %s\n",
+                   printableLine(name).c_str(), std::strerror(error));
+    }
+    return;
   }
 }
 

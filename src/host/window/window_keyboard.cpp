@@ -1,7 +1,10 @@
 // The window's keyboard buffer between the window thread and the program thread.
 #include "host/window/window_keyboard.h"
 
+#include <chrono>
 #include <utility>
+
+#include "host/process/termination_signals.h"
 
 #include "pc/video_memory.h"
 
@@ -12,6 +15,7 @@ namespace {
 // A program that keeps checking for keys while it writes nothing waits once this many checks
 // in a row found nothing; a key, the close or a wake ends the wait at once.
 constexpr int kQuietChecksBeforeWait = 100;
+constexpr std::chrono::milliseconds kSignalLook{100};
 
 }  // namespace
 
@@ -32,7 +36,13 @@ KeyState WindowKeyboard::checkKey(bool quiet) {
   } else if (!closed_ && ++quietEmptyChecks_ >= kQuietChecksBeforeWait) {
     const std::uint64_t wakes = wakes_;
     programWaits_ = true;
-    changed_.wait(lock, [this, wakes] { return !keys_.empty() || closed_ || wakes_ != wakes; });
+    // A termination signal cannot wake this wait: it is looked for a few times a second.
+    while (!changed_.wait_for(lock, kSignalLook, [this, wakes] {
+      return !keys_.empty() || closed_ || wakes_ != wakes;
+    })) {
+      if (pendingTerminationSignal() != 0)
+        break;
+    }
     programWaits_ = false;
     // The key ends the run of checks that found nothing: after it the program takes its
     // time again before it waits, as it does after any other key.

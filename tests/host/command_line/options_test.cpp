@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -46,6 +48,34 @@ TEST(ParseOptions, DefaultsAndTheUnambiguousAbbreviation) {
   EXPECT_TRUE(short_->fullscreen);
 }
 
+TEST(ParseOptions, TheGpioFormOfThePortAndItsChipNode) {
+  const struct {
+    const char* port;
+    const char* chip;
+  } cases[] = {
+      {"--port=/dev/gpiochip0:5,6,13,19,26,16,20,21", "/dev/gpiochip0"},
+      {"--port=gpiochip4:5,6,13,19,26,16,20,21", "/dev/gpiochip4"},  // a bare name is in /dev
+      {"--port=./my:chip:5,6,13,19,26,16,20,21", "./my:chip"},       // the last colon splits
+  };
+  for (const auto& [port, chip] : cases) {
+    SCOPED_TRACE(port);
+    const auto parsed = parse({port});
+    ASSERT_TRUE(parsed) << parsed.error().line;
+    ASSERT_TRUE(parsed->gpioPort);
+    EXPECT_EQ(parsed->gpioPort->chip, chip);
+    EXPECT_EQ(parsed->gpioPort->offsets,
+              (std::array<std::uint32_t, 8>{5, 6, 13, 19, 26, 16, 20, 21}));
+  }
+  // The last --port counts, whichever form.
+  const auto replaced = parse({"--port=gpiochip0:0,1,2,3,4,5,6,7", "--port=/dev/parport1"});
+  ASSERT_TRUE(replaced);
+  EXPECT_FALSE(replaced->gpioPort);
+  EXPECT_EQ(replaced->port, "/dev/parport1");
+  const auto largest = parse({"--port=gpiochip0:0,1,2,3,4,5,6,4294967295"});
+  ASSERT_TRUE(largest) << largest.error().line;
+  EXPECT_EQ(largest->gpioPort->offsets[7], 4294967295u);
+}
+
 TEST(ParseOptions, RefusalsAreOneUsageLine) {
   const struct {
     std::vector<const char*> arguments;
@@ -69,8 +99,43 @@ TEST(ParseOptions, RefusalsAreOneUsageLine) {
       {{"--bogus"}, "unknown option '--bogus' (keldrav takes no arguments; see --help)"},
       {{"-x"}, "unknown option '-x' (see --help)"},
       {{"signal.txt"}, "unexpected argument 'signal.txt' (keldrav takes no arguments; see --help)"},
+      {{"--record", "--rate=5"},
+       "option --record needs a value, not the option '--rate=5' (--record=VALUE takes it as a "
+       "value)"},
+      {{"--keys", "--aud"},
+       "option --keys needs a value, not the option '--aud' (--keys=VALUE takes it as a value)"},
+      {{"--drive", "-h"},
+       "option --drive needs a value, not the option '-h' (--drive=VALUE takes it as a value)"},
       {{"--audio", "--", "--help"},
        "unexpected argument '--help' (keldrav takes no arguments; see --help)"},
+      {{"--port=gpiochip0:5,6,13,19,26,16,20"},
+       "--port: 7 GPIO lines given; eight lines are needed, D0 to D7, comma separated (for "
+       "example gpiochip0:5,6,13,19,26,16,20,21)"},
+      {{"--port=gpiochip0:5"},
+       "--port: 1 GPIO line given; eight lines are needed, D0 to D7, comma separated (for "
+       "example gpiochip0:5,6,13,19,26,16,20,21)"},
+      {{"--port=gpiochip0:0,1,2,3,4,5,6,7,8"},
+       "--port: 9 GPIO lines given; eight lines are needed, D0 to D7, comma separated (for "
+       "example gpiochip0:5,6,13,19,26,16,20,21)"},
+      {{"--port=gpiochip0:"},
+       "--port: no GPIO lines after 'gpiochip0:'; eight lines are needed, D0 to D7, comma "
+       "separated (for example gpiochip0:5,6,13,19,26,16,20,21)"},
+      {{"--port=gpiochip0:5,6,,19,26,16,20,21"},
+       "--port: part 3 of the GPIO line list is empty; eight lines are needed, D0 to D7, comma "
+       "separated (for example gpiochip0:5,6,13,19,26,16,20,21)"},
+      {{"--port=gpiochip0:5,6,13,19,26,16,20,"},
+       "--port: part 8 of the GPIO line list is empty; eight lines are needed, D0 to D7, comma "
+       "separated (for example gpiochip0:5,6,13,19,26,16,20,21)"},
+      {{"--port=gpiochip0:5,6,13,19,5,16,20,21"},
+       "--port: GPIO line 5 is given twice, as D0 and D4; each bit needs a line of its own"},
+      {{"--port=gpiochip0:5,6,13,19,26,16,20,x"},
+       "--port: 'x' is not a GPIO line number (a whole number from 0 to 4294967295)"},
+      {{"--port=gpiochip0:5,6,13,19,26,16,20, 21"},
+       "--port: ' 21' is not a GPIO line number (a whole number from 0 to 4294967295)"},
+      {{"--port=gpiochip0:5,6,13,19,26,16,20,4294967296"},
+       "--port: '4294967296' is not a GPIO line number (a whole number from 0 to 4294967295)"},
+      {{"--port=:5,6,13,19,26,16,20,21"},
+       "--port: no GPIO chip before the ':' (for example gpiochip0:5,6,13,19,26,16,20,21)"},
   };
   for (const auto& [arguments, line] : cases) {
     SCOPED_TRACE(arguments.front());
@@ -112,6 +177,8 @@ TEST(CheckOptionPaths, MissingDirectoriesAndUnreadableScriptsAreUsageErrors) {
        "cannot read the key script " + missing},
       {[](Options& o, const std::string& p) { o.keysFile = p; }, dir.string(),
        "--keys: " + dir.string() + " is a directory, not a key script"},
+      {[](Options& o, const std::string& p) { o.recordFile = p; }, (dir / "." / "a.keys").string(),
+       "--record: " + (dir / "." / "a.keys").string() + " is the key script"},
   };
   for (const auto& [change, path, line] : cases) {
     SCOPED_TRACE(line);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -191,7 +192,10 @@ TEST_F(ScreenImageTest, PngHoldsThePictureWithBlinkingTextShown) {
   state.cell(25, 80) = {0xDB, 0x0C};  // a full block in light red, bottom right
   const std::filesystem::path path =
       std::filesystem::temp_directory_path() / "keldrav-screen-image-test.png";
-  ASSERT_TRUE(writePng(state, path.string()));
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(writePng(state, file));
+  ASSERT_EQ(std::fclose(file), 0);
 
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -205,13 +209,6 @@ TEST_F(ScreenImageTest, PngHoldsThePictureWithBlinkingTextShown) {
 
   EXPECT_EQ(rgb, renderScreen(state, true).rgb);
   EXPECT_EQ(pngPixel(rgb, 639, 399), kLightRed);
-}
-
-TEST_F(ScreenImageTest, PngIntoAMissingDirectoryFails) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "keldrav-no-such-directory" / "screen.png";
-  EXPECT_FALSE(writePng(text(), path.string()));
-  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Stand-ins for the port sinks' machine parts: a clock that only moves when told or slept on,
-// a ppdev driver that logs its calls, and a temporary directory for record files.
+// a ppdev driver and a GPIO chip that log their calls, and a temporary directory for record
+// files.
 #pragma once
 
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/port/gpio_port.h"
 #include "host/port/port_clock.h"
 #include "host/port/ppdev_port.h"
 
@@ -25,8 +29,9 @@ namespace keldrav::port_testing {
 // Shared with the test, since the clock itself belongs to the unit under test.
 struct FakeTime {
   PortClock::TimePoint now{};
-  std::vector<PortClock::TimePoint> sleeps;  // every wake time asked for
-  std::vector<std::string>* log = nullptr;   // when set, sleeps and priority changes are logged
+  std::vector<PortClock::TimePoint> sleeps;        // every wake time asked for
+  std::vector<PortClock::TimePoint> coarseSleeps;  // and of the coarse sleeps
+  std::vector<std::string>* log = nullptr;  // when set, sleeps and priority changes are logged
 
   void advance(std::chrono::nanoseconds step) { now += step; }
 };
@@ -39,6 +44,15 @@ class FakePortClock final : public PortClock {
     time_.sleeps.push_back(wake);
     if (time_.log) {
       time_.log->push_back("sleep");
+    }
+    if (wake > time_.now) {
+      time_.now = wake;
+    }
+  }
+  void sleepCoarselyUntil(TimePoint wake) override {
+    time_.coarseSleeps.push_back(wake);
+    if (time_.log) {
+      time_.log->push_back("coarse sleep");
     }
     if (wake > time_.now) {
       time_.now = wake;
@@ -104,6 +118,85 @@ class FakePpdev final : public PpdevSystem {
     return log_.failing == call ? -log_.error : success;
   }
   PpdevLog& log_;
+};
+
+// A GPIO chip's lines, the calls a fake GPIO system saw, and the one call made to fail.
+struct GpioLog {
+  std::vector<std::string> calls;
+  std::string failing;  // "open", "chip info", "request" or "set"
+  int error = 0;        // its errno
+  std::uint32_t lineCount = 32;
+  struct Holder {
+    std::uint32_t offset;
+    std::string name;      // the line's name on the chip
+    std::string consumer;  // what holds it
+  };
+  std::vector<Holder> used;                   // lines held by others
+  std::optional<std::string> group = "gpio";  // that owns the chip
+};
+
+class FakeGpio final : public GpioSystem {
+ public:
+  static constexpr int kChipFd = 7;
+  static constexpr int kLinesFd = 9;
+  explicit FakeGpio(GpioLog& log) : log_(log) {}
+
+  int open(const std::string& path) override {
+    log_.calls.push_back("open " + path);
+    return result("open", kChipFd);
+  }
+  int chipInfo(int chip, gpiochip_info& info) override {
+    log_.calls.push_back("chip info" + on(chip, kChipFd));
+    info.lines = log_.lineCount;
+    return result("chip info", 0);
+  }
+  int lineInfo(int chip, gpio_v2_line_info& info) override {
+    log_.calls.push_back("line info " + std::to_string(info.offset) + on(chip, kChipFd));
+    for (const auto& holder : log_.used) {
+      if (holder.offset == info.offset) {
+        info.flags = GPIO_V2_LINE_FLAG_USED;
+        // Filled to the field's last byte when the name is that long: no terminating zero.
+        std::memcpy(info.name, holder.name.data(), std::min(holder.name.size(), sizeof info.name));
+        std::memcpy(info.consumer, holder.consumer.data(),
+                    std::min(holder.consumer.size(), sizeof info.consumer));
+      }
+    }
+    return 0;
+  }
+  int requestLines(int chip, gpio_v2_line_request& request) override {
+    std::string call = "request";
+    for (std::uint32_t i = 0; i < request.num_lines; ++i)
+      call += (i == 0 ? " " : ",") + std::to_string(request.offsets[i]);
+    call += request.config.flags == GPIO_V2_LINE_FLAG_OUTPUT
+                ? " output"
+                : " flags " + std::to_string(request.config.flags);
+    call += " attributes " + std::to_string(request.config.num_attrs);
+    call += " consumer " + std::string(request.consumer, strnlen(request.consumer, 32));
+    log_.calls.push_back(call + on(chip, kChipFd));
+    request.fd = kLinesFd;
+    return result("request", 0);
+  }
+  int setValues(int lines, gpio_v2_line_values& values) override {
+    log_.calls.push_back("set " + std::to_string(values.bits) + " mask " +
+                         std::to_string(values.mask) + on(lines, kLinesFd));
+    return result("set", 0);
+  }
+  int close(int fd) override {
+    log_.calls.push_back(fd == kChipFd    ? "close chip"
+                         : fd == kLinesFd ? "release lines"
+                                          : "close of a wrong descriptor");
+    return 0;
+  }
+  std::optional<std::string> ownerGroup(const std::string&) override { return log_.group; }
+
+ private:
+  static std::string on(int fd, int expected) {
+    return fd == expected ? "" : " on a wrong descriptor";
+  }
+  int result(const std::string& call, int success) const {
+    return log_.failing == call ? -log_.error : success;
+  }
+  GpioLog& log_;
 };
 
 // A fresh directory for the files of one test, removed with everything in it.

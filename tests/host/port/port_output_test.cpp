@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +25,7 @@ class LoggingSink final : public PortSink {
   LoggingSink(std::string name, std::vector<std::string>& log)
       : name_(std::move(name)), log_(log) {}
   void write(std::uint8_t value) override { log_.push_back(name_ + " " + std::to_string(value)); }
+  void idle() override { log_.push_back(name_ + " idle"); }
 
  private:
   std::string name_;
@@ -36,18 +41,38 @@ TEST(PortOutput, PacesThenWritesEachByteToEverySinkInOrder) {
     sinks.push_back(std::make_unique<LoggingSink>(name, log));
   }
   PortOutput output(std::move(sinks),
-                    std::make_unique<PortPacer>(10, std::make_unique<FakePortClock>(time)));
+                    std::make_unique<PortPacer>(10, std::make_unique<FakePortClock>(time),
+                                                PortPacer::Timing::Exact));
   const std::uint8_t pass[] = {1, 2};
   output.write(pass);
   output.write(3);
-  output.idle();  // the writing stopped: told once, and the run goes on
+  output.idle();  // the writing stopped: the priority is lowered once, and the run goes on
   output.idle();
   output.write(4);
-  EXPECT_EQ(log,
-            (std::vector<std::string>{"raise every 100000000 ns", "ppdev 1", "record 1", "audio 1",
-                                      "sleep", "ppdev 2", "record 2", "audio 2", "sleep", "ppdev 3",
-                                      "record 3", "audio 3", "lower", "raise every 100000000 ns",
-                                      "sleep", "ppdev 4", "record 4", "audio 4"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"raise every 100000000 ns",
+                                           "ppdev 1",
+                                           "record 1",
+                                           "audio 1",
+                                           "sleep",
+                                           "ppdev 2",
+                                           "record 2",
+                                           "audio 2",
+                                           "sleep",
+                                           "ppdev 3",
+                                           "record 3",
+                                           "audio 3",
+                                           "lower",
+                                           "ppdev idle",
+                                           "record idle",
+                                           "audio idle",
+                                           "ppdev idle",
+                                           "record idle",
+                                           "audio idle",
+                                           "raise every 100000000 ns",
+                                           "sleep",
+                                           "ppdev 4",
+                                           "record 4",
+                                           "audio 4"}));
 }
 
 TEST(PortOutput, UnpacedSpansGoWholeToEachSinkWithNoPriority) {
@@ -62,7 +87,8 @@ TEST(PortOutput, UnpacedSpansGoWholeToEachSinkWithNoPriority) {
   const std::uint8_t pass[] = {1, 2};
   output.write(pass);
   output.idle();
-  EXPECT_EQ(log, (std::vector<std::string>{"ppdev 1", "ppdev 2", "record 1", "record 2"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"ppdev 1", "ppdev 2", "record 1", "record 2",
+                                           "ppdev idle", "record idle"}));
 }
 
 class OpenPortOutputTest : public testing::Test {
@@ -72,6 +98,7 @@ class OpenPortOutputTest : public testing::Test {
       ++ppdevOpens;
       return std::make_unique<FakePpdev>(ppdev);
     };
+    environment.gpioSystem = [this] { return std::make_unique<FakeGpio>(gpio); };
     environment.clock = [this] { return std::make_unique<FakePortClock>(time); };
     environment.diagnostics = &diagnostics;
   }
@@ -99,6 +126,7 @@ class OpenPortOutputTest : public testing::Test {
   TempDir dir;
   PpdevLog ppdev;
   int ppdevOpens = 0;
+  GpioLog gpio;
   FakeTime time;
   std::ostringstream diagnostics;
   PortEnvironment environment;
@@ -154,6 +182,34 @@ TEST_F(OpenPortOutputTest, PortNoneOpensNoDevice) {
   EXPECT_EQ(diagnostics.str(), "");
 }
 
+TEST_F(OpenPortOutputTest, GpioLinesTakeThePortsPlacePacedByTheRate) {
+  Options options;
+  options.port = "gpiochip0:0,1,2,3,4,5,6,7";
+  options.gpioPort = GpioLines{"/dev/gpiochip0", {0, 1, 2, 3, 4, 5, 6, 7}};
+  options.rate = 1000;
+  options.recordFile = dir.file("take.bin");
+  auto output = open(options);
+  ASSERT_TRUE(output);
+  const std::uint8_t pass[] = {7, 8};
+  output->write(pass);
+  output.reset();
+  EXPECT_EQ(ppdevOpens, 0);
+  EXPECT_EQ(gpio.calls, (std::vector<std::string>{
+                            "open /dev/gpiochip0", "chip info",
+                            "request 0,1,2,3,4,5,6,7 output attributes 0 consumer keldrav",
+                            "close chip", "set 7 mask 255", "set 8 mask 255", "release lines"}));
+  EXPECT_EQ(readBytes(options.recordFile.value()), (std::vector<std::uint8_t>{7, 8}));
+  EXPECT_EQ(time.sleeps.size(), 1u);  // the second byte waited for its time
+  EXPECT_EQ(diagnostics.str(), "");
+
+  gpio = GpioLog{};
+  gpio.failing = "open";
+  gpio.error = ENOENT;
+  EXPECT_EQ(failure(options),
+            "keldrav: cannot open the GPIO chip /dev/gpiochip0: no such chip; ls /dev/gpiochip* "
+            "lists the chips there are");
+}
+
 TEST_F(OpenPortOutputTest, RateWithoutAudioPacesAndSetsTheWavRate) {
   Options options;
   options.port = "none";
@@ -165,8 +221,10 @@ TEST_F(OpenPortOutputTest, RateWithoutAudioPacesAndSetsTheWavRate) {
     output->write(static_cast<std::uint8_t>(i));
   }
   output.reset();
-  ASSERT_EQ(time.sleeps.size(), 2u);
-  EXPECT_EQ(time.sleeps[1] - PortClock::TimePoint{}, std::chrono::microseconds(250));
+  // Nobody hears a regular file's timing: bytes 1 and 2 (due at 125 and 250 µs) go together.
+  EXPECT_TRUE(time.sleeps.empty());
+  ASSERT_EQ(time.coarseSleeps.size(), 1u);
+  EXPECT_EQ(time.coarseSleeps[0] - PortClock::TimePoint{}, PortPacer::kCoarseStep);
   const auto file = readBytes(dir.file("take.wav"));
   ASSERT_EQ(file.size(), 44u + 3u + 1u);
   EXPECT_EQ(file[24] | file[25] << 8, 8000);
@@ -243,7 +301,7 @@ TEST_F(OpenPortOutputTest, AWindowWithoutAPortPlaysOnTheSoundCardOrPacesTheStrea
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     diagnostics.str("");
-    time.sleeps.clear();
+    time = FakeTime{};
     std::vector<std::string> log;
     int cardsAsked = 0;
     environment.soundCard = [&](unsigned rate, unsigned volume,
@@ -265,7 +323,8 @@ TEST_F(OpenPortOutputTest, AWindowWithoutAPortPlaysOnTheSoundCardOrPacesTheStrea
       output->write(value);
     EXPECT_EQ(cardsAsked, c.cardAsked ? 1 : 0);
     EXPECT_EQ(log.size(), c.cardAsked && c.cardOpens ? 3u : 0u);
-    EXPECT_EQ(time.sleeps.size(), c.paced ? 2u : 0u);
+    EXPECT_TRUE(time.sleeps.empty());  // nobody hears a stream that goes nowhere
+    EXPECT_EQ(time.coarseSleeps.size(), c.paced ? 1u : 0u);
     const std::string notice = diagnostics.str();
     EXPECT_TRUE(notice.starts_with("keldrav: cannot open the parallel port /dev/parport0: "))
         << notice;
@@ -273,6 +332,43 @@ TEST_F(OpenPortOutputTest, AWindowWithoutAPortPlaysOnTheSoundCardOrPacesTheStrea
     for (const std::string& part : c.noticeParts)
       EXPECT_NE(notice.find(part), std::string::npos) << part << " in " << notice;
   }
+}
+
+// Paced bytes keep each to its time only where a sink may hear it: the port's DAC, the reader
+// of a pipe. Into a regular file, /dev/null or nowhere they go out in coarse steps.
+TEST_F(OpenPortOutputTest, PacedBytesKeepExactTimeOnlyWhereASinkHearsIt) {
+  const std::string fifo = dir.file("take.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const struct {
+    const char* name;
+    std::optional<std::string> port;
+    std::optional<std::string> record;
+    bool exact;
+  } cases[] = {
+      {"the port", std::nullopt, std::nullopt, true},
+      {"the port and a regular file", std::nullopt, dir.file("take.bin"), true},
+      {"a regular file", "none", dir.file("take.wav"), false},
+      {"a FIFO", "none", fifo, true},
+      {"/dev/null", "none", "/dev/null", false},
+      {"nowhere", "none", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    time = FakeTime{};
+    Options options;
+    options.port = c.port;
+    options.recordFile = c.record;
+    options.rate = 1000;
+    auto output = open(options);
+    ASSERT_TRUE(output);
+    for (std::uint8_t value : std::vector<std::uint8_t>{1, 2, 3})
+      output->write(value);
+    EXPECT_EQ(time.sleeps.size(), c.exact ? 2u : 0u);
+    EXPECT_EQ(time.coarseSleeps.size(), c.exact ? 0u : 2u);
+  }
+  ::close(reader);
 }
 
 TEST_F(OpenPortOutputTest, AFailingDeviceLeavesAnExistingRecordFileAlone) {

@@ -1,8 +1,13 @@
 // Clock pacing on a fake clock: the due time of each byte of a run, catching up after a late
-// byte, new runs after a pause, and no drift over a long run.
+// byte, new runs after a pause, no drift over a long run, and coarse steps where nobody hears
+// the timing.
 #include "host/port/port_pacer.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "port_fakes.h"
 
@@ -17,7 +22,9 @@ using std::chrono::seconds;
 
 class PortPacerTest : public testing::Test {
  protected:
-  PortPacer pacer(unsigned rate) { return PortPacer(rate, std::make_unique<FakePortClock>(time)); }
+  PortPacer pacer(unsigned rate, PortPacer::Timing timing = PortPacer::Timing::Exact) {
+    return PortPacer(rate, std::make_unique<FakePortClock>(time), timing);
+  }
   nanoseconds at(std::size_t sleep) const { return time.sleeps.at(sleep) - start; }
 
   FakeTime time;
@@ -97,6 +104,34 @@ TEST_F(PortPacerTest, DueTimesAreExactOverALongRun) {
   }
   EXPECT_EQ(time.sleeps.back() - start, seconds(10));
   EXPECT_EQ(time.sleeps[44100 - 1] - start, seconds(1));
+}
+
+TEST_F(PortPacerTest, CoarseTimingSleepsAMillisecondOrMoreAndKeepsTheAverageRate) {
+  std::vector<std::string> log;
+  time.log = &log;
+  for (unsigned rate : {44100u, 8000u, 1000u, 300u}) {
+    SCOPED_TRACE(rate);
+    time.now = start;
+    time.coarseSleeps.clear();
+    log.clear();
+    PortPacer paced = pacer(rate, PortPacer::Timing::Coarse);
+    paced.beginStretch();
+    for (unsigned k = 0; k <= rate; ++k) {  // one second of bytes
+      paced.pace();
+      const nanoseconds due = nanoseconds(seconds(k)) / rate;
+      EXPECT_GE(time.now - start, due) << "byte " << k << " went out early";
+      EXPECT_LE(time.now - start, due + PortPacer::kCoarseStep) << "byte " << k;
+    }
+    EXPECT_EQ(time.now - start, seconds(1)) << "the last byte was late";
+    EXPECT_TRUE(time.sleeps.empty());
+    ASSERT_FALSE(time.coarseSleeps.empty());
+    EXPECT_LE(time.coarseSleeps.size(), 1000u);
+    for (std::size_t i = 1; i < time.coarseSleeps.size(); ++i)
+      EXPECT_GE(time.coarseSleeps[i] - time.coarseSleeps[i - 1], PortPacer::kCoarseStep);
+    paced.stop();
+    // Nobody hears the bytes, so nothing asks for real-time priority.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "coarse sleep"), std::ssize(log));
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The sound card sink on SDL's disk driver: the card receives exactly the port bytes as 8-bit
-// unsigned samples, and a card that cannot start gives one line.
+// unsigned samples, the device is closed while nothing plays, and a card that cannot start
+// gives one line.
 #include "host/port/sound_card_sink.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "port_fakes.h"
 
@@ -43,6 +46,34 @@ TEST(SoundCardSink, TheCardPlaysEachPortByteAsOneSample) {
     }
   }
   EXPECT_EQ(withoutSilence(readBytes(dir.file("card.raw"))), bytes);
+  EXPECT_EQ(warnings.str(), "");
+}
+
+// Before the first play and between plays the device is closed: the disk driver's file, which
+// a running device keeps filling with silence, stops growing. The next bytes open it again (the
+// driver then starts its file afresh).
+TEST(SoundCardSink, TheDeviceIsClosedWhileNothingPlays) {
+  TempDir dir;
+  ScopedEnvironment environment;
+  environment.useDiskAudio(dir.file("card.raw"));
+  std::ostringstream warnings;
+  auto opened = SoundCardSink::open(8000, 100, warnings);
+  ASSERT_TRUE(opened) << opened.error().line;
+  auto& audio = **opened;
+  const auto checked = readBytes(dir.file("card.raw")).size();  // the opening's check
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(readBytes(dir.file("card.raw")).size(), checked) << "playing before any byte";
+  const auto first = audibleBytes(1000);
+  audio.write(first);
+  audio.idle();
+  const auto played = readBytes(dir.file("card.raw"));
+  EXPECT_EQ(withoutSilence(played), first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(readBytes(dir.file("card.raw")).size(), played.size()) << "still playing silence";
+  const auto second = audibleBytes(300);
+  audio.write(second);
+  opened->reset();
+  EXPECT_EQ(withoutSilence(readBytes(dir.file("card.raw"))), second);
   EXPECT_EQ(warnings.str(), "");
 }
 

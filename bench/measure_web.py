@@ -3,7 +3,7 @@
 page to the title (the page served from 127.0.0.1, headless Chromium, a key script whose first
 token snaps the title: the moment its snapshot is added, counted from the page's navigation).
 
-Usage: tools/measure_web.py SITE_DIR [LOADS]   (default: 10 loads; the median is reported)
+Usage: bench/measure_web.py SITE_DIR [LOADS]   (default: 10 loads; the median is reported)
 """
 
 import os
@@ -12,7 +12,7 @@ import statistics
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
 import test_web  # noqa: E402  (the browser and the server of the page's tests)
 
 # Notes the time at which the first snapshot appears, from the start of the navigation.

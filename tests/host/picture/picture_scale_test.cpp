@@ -1,6 +1,6 @@
 // The window's sizes: the default window fits the screen at a whole multiple, and at any size
 // the picture is 4:3, centred, and prescaled by whole numbers that never pass its final size.
-#include "host/window/picture_scale.h"
+#include "host/picture/picture_scale.h"
 
 #include <gtest/gtest.h>
 

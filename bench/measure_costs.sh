@@ -2,7 +2,7 @@
 # Measures what keldrav costs: CPU used and wake-ups while it waits in its window (title, pen
 # at rest, menu) under Xvfb, the time from a key press to the changed picture, the peak memory
 # of a headless run, and the time from start to the title.
-# Usage: tools/measure_costs.sh [BUILD_DIR] (default: build)
+# Usage: bench/measure_costs.sh [BUILD_DIR] (default: build)
 set -euo pipefail
 build=${1:-build}
 keldrav=$(realpath "$build/keldrav")

@@ -1,6 +1,7 @@
-// The window's sizes: the 640x400 picture shown at 4:3 inside a thin border (the CGA's
-// overscan, as a monitor shows it), the default window the largest whole multiple that fits
-// the screen, and at any size a whole-number prescale before the final smoothing.
+// The picture's sizes as a person sees it: the 640x400 picture shown at 4:3, in the window
+// inside a thin border (the CGA's overscan, as a monitor shows it), the default window the
+// largest whole multiple that fits the screen, and at any size a whole-number prescale before
+// the final smoothing. The window and the saved screen pictures follow the same rule.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,18 @@ struct PictureScale {
 };
 
 PictureScale scalePicture(int outputWidth, int outputHeight);
+
+// The whole numbers across and down that the picture is enlarged by, nearest pixels, before
+// it is smoothed to width x height: the largest that do not pass that size, at least 1.
+struct Prescale {
+  int across = 1;
+  int down = 1;
+};
+Prescale prescaleFor(int width, int height);
+
+// The 4:3 picture at prescale scale, without the border: 640 scale x 480 scale.
+int shownWidth(int scale);
+int shownHeight(int scale);
 
 // The window at prescale scale: the picture 640 scale x 480 scale and its border.
 int windowWidth(int scale);

@@ -3,7 +3,7 @@
 # same passes of 299 bytes through a 64 KiB buffer into a file, with one call to a key poll per
 # pass. Both write the same bytes (checked once); five pairs run in turn, each file removed
 # before its run, and the median of keldrav's speed as a share of the writer's is printed.
-# Usage: tools/compare_record.sh [BUILD_DIR] [PASSES]  (default: build, 1000000)
+# Usage: bench/compare_record.sh [BUILD_DIR] [PASSES]  (default: build, 1000000)
 set -euo pipefail
 build=${1:-build}
 passes=${2:-1000000}

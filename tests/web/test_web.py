@@ -6,7 +6,7 @@ that the page's snapshots, exit status and standard output equal the native run'
 Before them, the number text form: the native build's number_text_check and the web build's,
 run by node, must print the same lines.
 
-Usage: tools/test_web.py WEB_BUILD_DIR NATIVE_BUILD_DIR SCRIPTS_DIR
+Usage: tests/web/test_web.py WEB_BUILD_DIR NATIVE_BUILD_DIR SCRIPTS_DIR
 """
 
 import dataclasses

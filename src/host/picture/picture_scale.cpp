@@ -1,5 +1,6 @@
-// The window's sizes, worked out from the picture's.
-#include "host/window/picture_scale.h"
+// The picture's sizes in the window and in saved screen pictures, worked out from the
+// picture's own.
+#include "host/picture/picture_scale.h"
 
 #include <algorithm>
 
@@ -29,9 +30,22 @@ PictureScale scalePicture(int outputWidth, int outputHeight) {
   scale.height = std::max(1, static_cast<int>(kShownHigh * unit + 0.5));
   scale.x = (outputWidth - scale.width) / 2;
   scale.y = (outputHeight - scale.height) / 2;
-  scale.across = std::max(1, scale.width / ScreenImage::kWidth);
-  scale.down = std::max(1, scale.height / ScreenImage::kHeight);
+  const Prescale prescale = prescaleFor(scale.width, scale.height);
+  scale.across = prescale.across;
+  scale.down = prescale.down;
   return scale;
+}
+
+Prescale prescaleFor(int width, int height) {
+  return {std::max(1, width / ScreenImage::kWidth), std::max(1, height / ScreenImage::kHeight)};
+}
+
+int shownWidth(int scale) {
+  return kShownWide * scale;
+}
+
+int shownHeight(int scale) {
+  return kShownHigh * scale;
 }
 
 int windowWidth(int scale) {
