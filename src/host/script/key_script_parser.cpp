@@ -17,8 +17,16 @@ bool isBlank(char character) {
   return character == ' ' || character == '\t' || character == '\n' || character == '\r';
 }
 
+// The bytes that end a word: blanks, line breaks and NUL.
+constexpr std::array<bool, 256> kEndsWord = [] {
+  std::array<bool, 256> ends{};
+  for (const unsigned char byte : {'\0', ' ', '\t', '\n', '\r'})
+    ends[byte] = true;
+  return ends;
+}();
+
 bool endsWord(char character) {
-  return character == '\0' || isBlank(character);
+  return kEndsWord[static_cast<unsigned char>(character)];
 }
 
 // A token as an error line quotes it: at most 40 bytes, each byte that is not printable ASCII
@@ -59,8 +67,13 @@ std::size_t sequenceLength(unsigned char lead) {
 // Eight bytes as one number, the first the lowest, whatever the processor's byte order.
 std::uint64_t littleEndianWord(const char* bytes) {
   std::uint64_t word = 0;
-  for (int at = 7; at >= 0; --at)
-    word = word << 8 | static_cast<unsigned char>(bytes[at]);
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int at = 7; at >= 0; --at)
+      swapped = swapped << 8 | static_cast<unsigned char>(bytes[at]);
+    word = swapped;
+  }
   return word;
 }
 
@@ -93,9 +106,8 @@ void ScriptFingerprint::add(std::string_view bytes) {
 ScriptPieces textPieces(std::string_view text, std::uint64_t from) {
   if (from > text.size())
     from = text.size();
-  return [rest = text.substr(from)]() mutable -> StartResult<std::string_view> {
-    return std::exchange(rest, {});
-  };
+  return [rest = text.substr(static_cast<std::size_t>(from))]() mutable
+         -> StartResult<std::string_view> { return std::exchange(rest, {}); };
 }
 
 KeyScriptParser::KeyScriptParser(ScriptPieces pieces, std::string origin, ScriptPlace from)
@@ -324,9 +336,15 @@ bool KeyScriptParser::wordEvent() {
   std::string_view token;
   if (!word(token))
     return false;
-  const std::optional<WordToken> found = wordToken(token);
-  if (!found)
-    return fail("unknown token " + quotedToken(token));
+  const WordToken* found = namedToken(token);
+  if (found == nullptr) {
+    const std::optional<KeyPress> press = keyByForm(token);
+    if (!press)
+      return fail("unknown token " + quotedToken(token));
+    event_.kind = ScriptEvent::Kind::Press;
+    event_.press = *press;
+    return true;
+  }
   switch (found->kind) {
     case WordToken::Kind::Press:
       event_.kind = ScriptEvent::Kind::Press;

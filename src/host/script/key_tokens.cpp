@@ -3,10 +3,9 @@
 #include "host/script/key_tokens.h"
 
 #include <array>
-#include <charconv>
 #include <cstddef>
+#include <limits>
 #include <string>
-#include <system_error>
 
 #include "pc/pc_keys.h"
 
@@ -99,11 +98,12 @@ std::optional<KeyPress> anyKey(std::string_view token) {
   return KeyPress{static_cast<std::uint8_t>(*character), static_cast<std::uint8_t>(*scanCode)};
 }
 
-// Open addressing over the names; a slot's name is empty when it is free. The table is kept
-// less than a third full, so a lookup ends within a few slots.
+// Open addressing over the names; a slot's name is empty when it is free. A name of up to 16
+// bytes is held as two numbers, so that a lookup hashes and compares a few numbers, not bytes.
+// The table is kept less than a third full, so a lookup ends within a few slots.
 class TokenTable {
  public:
-  static constexpr std::size_t kLongestName = 12;
+  static constexpr std::size_t kLongestName = 16;
 
   TokenTable() {
     for (const NamedKey& key : kNamedKeys)
@@ -128,32 +128,53 @@ class TokenTable {
     add("snap", {WordToken::Kind::Snap, {}, {}});
   }
 
-  std::optional<WordToken> find(std::string_view word) const {
+  const WordToken* find(std::string_view word) const {
     if (word.empty() || word.size() > kLongestName)
-      return std::nullopt;
-    for (std::size_t slot = hash(word);; slot = (slot + 1) % kSlots) {
+      return nullptr;
+    const Name name = nameOf(word);
+    for (std::size_t slot = hash(name);; slot = (slot + 1) % kSlots) {
       const Slot& entry = slots_[slot];
-      if (entry.length == 0)
-        return std::nullopt;
-      if (std::string_view(entry.name.data(), entry.length) == word)
-        return entry.token;
+      if (entry.name.length == 0)
+        return nullptr;
+      if (entry.name == name)
+        return &entry.token;
     }
   }
 
  private:
-  static constexpr std::size_t kSlots = 512;
+  static constexpr int kSlotBits = 9;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+
+  struct Name {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::size_t length = 0;
+    friend bool operator==(const Name&, const Name&) = default;
+  };
 
   struct Slot {
-    std::array<char, kLongestName> name{};
-    std::size_t length = 0;
+    Name name;
     WordToken token;
   };
 
-  static std::size_t hash(std::string_view word) {
-    std::uint32_t value = 2166136261u;
-    for (const char c : word)
-      value = (value ^ static_cast<unsigned char>(c)) * 16777619u;
-    return value % kSlots;
+  static Name nameOf(std::string_view word) {
+    const auto byte = [&word](std::size_t at) {
+      return std::uint64_t{static_cast<unsigned char>(word[at])} << (8 * (at % 8));
+    };
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::size_t at = 0;
+    for (; at < word.size() && at < 8; ++at)
+      low |= byte(at);
+    for (; at < word.size(); ++at)
+      high |= byte(at);
+    return {low, high, word.size()};
+  }
+
+  static std::size_t hash(const Name& name) {
+    const std::uint64_t mixed =
+        (name.low * 0x9E3779B97F4A7C15u) ^ (name.high * 0xC2B2AE3D27D4EB4Fu) ^ name.length;
+    return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits));
   }
 
   void addPress(std::string_view name, KeyPlace place, Modifiers held) {
@@ -169,14 +190,12 @@ class TokenTable {
       addPress(std::string(prefix) + character, *place, held);
   }
 
-  void add(std::string_view name, WordToken token) {
+  void add(std::string_view text, WordToken token) {
+    const Name name = nameOf(text);
     std::size_t slot = hash(name);
-    while (slots_[slot].length != 0)
+    while (slots_[slot].name.length != 0)
       slot = (slot + 1) % kSlots;
-    Slot& entry = slots_[slot];
-    name.copy(entry.name.data(), name.size());
-    entry.length = name.size();
-    entry.token = token;
+    slots_[slot] = {name, token};
   }
 
   std::array<Slot, kSlots> slots_{};
@@ -201,23 +220,34 @@ std::array<KeyPress, 256> typedPresses() {
 }  // namespace
 
 std::optional<int> wholeNumber(std::string_view text, int base) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0)
+  if (text.empty())
     return std::nullopt;
-  return value;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    int digit = base;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'z') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'Z') {
+      digit = c - 'A' + 10;
+    }
+    value = value * base + digit;
+    if (digit >= base || value > std::numeric_limits<int>::max())
+      return std::nullopt;
+  }
+  return static_cast<int>(value);
 }
 
-std::optional<WordToken> wordToken(std::string_view word) {
+const WordToken* namedToken(std::string_view word) {
   static const TokenTable table;
-  if (std::optional<WordToken> token = table.find(word))
-    return token;
-  std::optional<KeyPress> press = anyKey(word);
-  if (!press)
-    press = paddedFunctionKey(word);
-  if (!press)
-    return std::nullopt;
-  return WordToken{WordToken::Kind::Press, *press, {}};
+  return table.find(word);
+}
+
+std::optional<KeyPress> keyByForm(std::string_view word) {
+  if (std::optional<KeyPress> press = anyKey(word))
+    return press;
+  return paddedFunctionKey(word);
 }
 
 KeyPress typedCharacterPress(std::uint8_t code) {

@@ -17,9 +17,13 @@ struct WordToken {
   KeyPress numLockPress;  // Keypad with Num Lock on
 };
 
-// What a word of a script is; nothing when it is no token. Looked up in a hash table of the
-// token names, so a word costs the same however many names there are.
-std::optional<WordToken> wordToken(std::string_view word);
+// The token a word names; null when it names none. Looked up in a hash table of the names, so
+// a word costs the same however many names there are.
+const WordToken* namedToken(std::string_view word);
+
+// The press of a word that is a key by its form rather than a name: key:CC:SS, or a function
+// key written with its number's leading zeros (F01); nothing for any other word.
+std::optional<KeyPress> keyByForm(std::string_view word);
 
 // A whole number as a script writes it (a wait's count, a key:CC:SS code in base 16).
 std::optional<int> wholeNumber(std::string_view text, int base = 10);
