@@ -3,10 +3,13 @@
 // file's bytes per second.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,11 +18,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/command_line/options.h"
+#include "host/port/gpio_port.h"
 #include "host/port/port_clock.h"
 #include "host/port/port_output.h"
 #include "host/port/port_record.h"
@@ -74,6 +79,46 @@ class StampingPort final : public PortSink {
   bool heard_;
   bool& realTime_;
 };
+
+// A GPIO chip as the same seam: the GPIO port's own requests, and each set of the lines
+// stamped as the port's byte would be.
+class StampingGpio final : public GpioSystem {
+ public:
+  StampingGpio(std::vector<SteadyTime>& stamps, bool& realTime)
+      : stamps_(stamps), realTime_(realTime) {}
+  int open(const std::string&) override { return 3; }
+  int chipInfo(int, gpiochip_info& info) override {
+    info.lines = 32;
+    return 0;
+  }
+  int lineInfo(int, gpio_v2_line_info&) override { return 0; }
+  int requestLines(int, gpio_v2_line_request& request) override {
+    request.fd = 4;
+    return 0;
+  }
+  int setValues(int, gpio_v2_line_values&) override {
+    stamps_.push_back(std::chrono::steady_clock::now());
+    if (stamps_.size() == 2)
+      realTime_ = sched_getscheduler(0) == SCHED_FIFO;
+    return 0;
+  }
+  int close(int) override { return 0; }
+  std::optional<std::string> ownerGroup(const std::string&) override { return std::nullopt; }
+
+ private:
+  std::vector<SteadyTime>& stamps_;
+  bool& realTime_;
+};
+
+// The port of one side: a stamping ppdev-like port, or the GPIO port on a stamping chip.
+std::unique_ptr<PortSink> stampingPort(bool gpio, std::vector<SteadyTime>& stamps, bool heard,
+                                       bool& realTime) {
+  if (!gpio)
+    return std::make_unique<StampingPort>(stamps, heard, realTime);
+  auto opened = GpioPort::open(GpioLines{"/dev/gpiochip0", {5, 6, 13, 19, 26, 16, 20, 21}},
+                               std::make_unique<StampingGpio>(stamps, realTime), std::cerr);
+  return std::move(*opened);
+}
 
 double threadCpuSeconds() {
   rusage usage{};
@@ -180,7 +225,8 @@ class RealTimeStretch {
 
 // --rate with no sound card, through the real pacing path (the fan-out, its pacer and the
 // machine's clock) into a port that stamps each byte, a pass at a time as the player hands
-// them over; the port hears the timing (a DAC) or not (a regular file). Beside it, for a port
+// them over; the port hears the timing (a DAC) or not (a regular file); with gpio it is the
+// GPIO port, each byte one set of its lines. Beside it, for a port
 // that hears it, the bare loop and the sleep-then-spin loop at the priority keldrav got; for one
 // that does not, the coarse loop. They take turns in short stretches, so all see the same
 // machine. rt says whether keldrav's thread ran at real-time priority (granted as root or
@@ -188,6 +234,7 @@ class RealTimeStretch {
 void BM_PacedRate(benchmark::State& state) {
   const auto rate = static_cast<unsigned>(state.range(0));
   const bool heard = state.range(1) != 0;
+  const bool gpio = state.range(2) != 0;
   constexpr int kTurns = 8;
   const auto bytesPerTurn =
       static_cast<std::size_t>(pacedSeconds() * rate / kTurns) / kPassLength * kPassLength +
@@ -206,7 +253,7 @@ void BM_PacedRate(benchmark::State& state) {
   for (auto _ : state) {
     for (int turn = 0; turn < kTurns; ++turn) {
       std::vector<std::unique_ptr<PortSink>> sinks;
-      sinks.push_back(std::make_unique<StampingPort>(stamps, heard, realTime));
+      sinks.push_back(stampingPort(gpio, stamps, heard, realTime));
       PortOutput output(std::move(sinks),
                         std::make_unique<PortPacer>(
                             rate, steadyPortClock(),
@@ -241,12 +288,32 @@ void BM_PacedRate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PacedRate)
-    ->ArgNames({"hz", "heard"})
-    ->ArgsProduct({{1000, 4000, 5000, 8000, 44100, 192000, 1000000}, {1}})
-    ->ArgsProduct({{8000, 44100}, {0}})
+    ->ArgNames({"hz", "heard", "gpio"})
+    ->ArgsProduct({{1000, 4000, 5000, 8000, 44100, 192000, 1000000}, {1}, {0}})
+    ->ArgsProduct({{8000, 44100}, {0}, {0}})
+    ->ArgsProduct({{8000, 44100, 192000, 1000000}, {1}, {1}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The round trip of one GPIO set request into the kernel, the floor under each byte's cost on
+// the lines: no chip here, so /dev/null answers it (refused, as a chip's own work is not done),
+// through the GPIO port's system calls and, beside them, the bare ioctl.
+void BM_GpioSetValuesCall(benchmark::State& state) {
+  const bool bare = state.range(0) != 0;
+  const int fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  const auto system = linuxGpioSystem();
+  gpio_v2_line_values values{};
+  values.mask = 0xFF;
+  for (auto _ : state) {
+    values.bits = (values.bits + 1) & 0xFF;
+    benchmark::DoNotOptimize(bare ? ::ioctl(fd, GPIO_V2_LINE_SET_VALUES_IOCTL, &values)
+                                  : system->setValues(fd, values));
+  }
+  ::close(fd);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GpioSetValuesCall)->ArgName("bare")->Arg(0)->Arg(1);
 
 // A record file in a fresh temporary directory, removed afterwards.
 class BenchFile {

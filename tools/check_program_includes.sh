@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The program (everything outside src/host) reaches the machine only through Machine: it
 # includes no SDL, POSIX or Linux header. And every file of src/ includes only its own folder
-# and the folders of lower levels; folders on one level never include each other.
+# and the folders of lower levels in src/levels.txt, the table the build's views are made
+# from; folders on one level never include each other. The host's entry, main.cpp, stands
+# above every folder.
 set -eu
 root=${1:-.}
 bad=$(grep -rnE '#include *[<"](SDL|unistd|fcntl|termios|poll|dirent|pthread|signal\.h|sys/|linux/|asm/|png)' \
@@ -12,19 +14,55 @@ if [ -n "$bad" ]; then
   exit 1
 fi
 
-declare -A level=([base]=0 [pc]=1 [console]=2 [signal]=2 [editor]=3 [playback]=3 [storage]=3
-  [app]=4 [host]=5)
+declare -A level=()
+number=0
+while read -r line; do
+  line=${line%%#*}
+  [ -n "${line// /}" ] || continue
+  for folder in $line; do
+    level[$folder]=$number
+  done
+  number=$((number + 1))
+done <"$root/src/levels.txt"
+top=$number
+
+# The folder of the table that holds a path of src/ (a room of the host before host itself).
+folder_of() {
+  local path=$1 first second
+  first=${path%%/*}
+  second=${path#*/}
+  second=${second%%/*}
+  if [ -n "${level[$first/$second]+set}" ]; then
+    echo "$first/$second"
+  elif [ -n "${level[$first]+set}" ]; then
+    echo "$first"
+  fi
+}
+
 upward=""
+unknown=""
 while IFS= read -r line; do
   file=${line%%:*}
-  folder=${file#"$root/src/"}
-  folder=${folder%%/*}
-  included=$(sed -E 's/.*#include *"([^/"]+)\/.*/\1/' <<<"$line")
-  [ -n "${level[$included]+set}" ] || continue
-  if [ "$included" != "$folder" ] && [ "${level[$included]}" -ge "${level[$folder]}" ]; then
+  path=${file#"$root/src/"}
+  included=$(sed -E 's/.*#include *"([^"]+)".*/\1/' <<<"$line")
+  included_folder=$(folder_of "$included")
+  [ -n "$included_folder" ] || continue
+  folder=$(folder_of "$path")
+  own_level=$top
+  if [ -n "$folder" ]; then
+    own_level=${level[$folder]}
+  elif [ "$path" != host/main.cpp ]; then
+    unknown+="$file"$'\n'
+  fi
+  if [ "$included_folder" != "$folder" ] && [ "${level[$included_folder]}" -ge "$own_level" ]; then
     upward+="$line"$'\n'
   fi
-done < <(grep -rnE '#include *"[^/"]+/' "$root/src" --include='*.h' --include='*.cpp')
+done < <(grep -rnE '#include *"[^"]+/' "$root/src" --include='*.h' --include='*.cpp')
+if [ -n "$unknown" ]; then
+  echo "files in a folder that src/levels.txt does not name:"
+  printf '%s' "$unknown" | sort -u
+  exit 1
+fi
 if [ -n "$upward" ]; then
   echo "includes of a folder on the same or a higher level:"
   printf '%s' "$upward"

@@ -4,6 +4,7 @@
 
 #include "host/picture/enlarged_picture.h"
 #include "host/picture/picture_scale.h"
+#include "host/picture_files/png_file.h"
 
 int main(int argc, char** argv) {
   using namespace keldrav;

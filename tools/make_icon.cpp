@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/picture/icon_image.h"
+#include "host/picture_files/png_file.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
         std::filesystem::path(argv[1]) / (side + "x" + side) / "apps";
     std::filesystem::create_directories(folder);
     const keldrav::IconImage icon = keldrav::drawIcon(size);
-    if (icon.size != size || !keldrav::writeIconPng(icon, (folder / "keldrav.png").string())) {
+    std::FILE* file = std::fopen((folder / "keldrav.png").c_str(), "wb");
+    const bool written = file != nullptr && icon.size == size && keldrav::writeIconPng(icon, file);
+    if (file == nullptr || std::fclose(file) != 0 || !written) {
       std::fprintf(stderr, "make_icon: cannot write the %dx%d icon in %s\n", size, size,
                    folder.c_str());
       return 1;

@@ -26,10 +26,7 @@ void runTitle(std::string& titleKey) {
   setColors(15, 12, 12);
   clearScreen();
   moveCursor(10, 25);
-  printText(
-      "Generador de se\xA4"
-      "ales",
-      true);
+  printText(kProgramTitle, true);
   for (int blankLine = 0; blankLine < 4; ++blankLine)
     printText("", true);
   moveCursor(17, 25);

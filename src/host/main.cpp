@@ -12,8 +12,9 @@
 #include "host/command_line/options.h"
 #include "host/drive/dos_drive.h"
 #include "host/machine/host_machine.h"
-#include "host/picture/snapshot.h"
+#include "host/picture_files/snapshot.h"
 #include "host/port/port_output.h"
+#include "host/port/port_status.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
 #include "host/run/program_run.h"
@@ -61,13 +62,20 @@ class PortStart {
       return opened.error();
     port_ = std::move(*opened);
     host_.usePort(port_.get());
+    status_.emplace(port_->route(), port_->activity());
     return std::nullopt;
+  }
+
+  // Where the bytes go and what plays, for the window's title; nothing before the start.
+  std::string statusText() const {
+    return status_ ? status_->text(PortStatus::Clock::now()) : std::string();
   }
 
  private:
   const Options& options_;
   HostMachine& host_;
   std::unique_ptr<PortOutput> port_;
+  std::optional<PortStatus> status_;
 };
 
 // A snapshot asked for and not written ends the run: a test must not pass without its picture.
@@ -112,10 +120,13 @@ int runHost(const Options& options, const ClosedStreams& closed) {
       return run.program(run.scriptKeys(), run.scriptBell());
     // A key script drives the program in the window too; without one the window's keyboard
     // does.
-    return runInWindow(options, std::ref(startPort), [&](KeySource& keys, Bell& bell) {
-      return run.scripted() ? run.program(run.scriptKeys(), run.scriptBell())
-                            : run.program(keys, bell);
-    });
+    return runInWindow(
+        options, std::ref(startPort),
+        [&](KeySource& keys, Bell& bell) {
+          return run.scripted() ? run.program(run.scriptKeys(), run.scriptBell())
+                                : run.program(keys, bell);
+        },
+        [&startPort] { return startPort.statusText(); });
   });
   const int status = ended ? *ended : fail(ended.error());
   host.finishStdout();

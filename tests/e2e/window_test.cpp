@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "e2e/keldrav_run.h"
-#include "host/picture/png_file.h"
+#include "host/picture_files/png_file.h"
 
 namespace keldrav::e2e {
 namespace {
@@ -69,6 +69,16 @@ class WindowTest : public testing::Test {
                   " " + names),
               0);
     std::this_thread::sleep_for(settle_);
+  }
+
+  // The window's title as the desktop shows it.
+  std::string title() {
+    run("DISPLAY=" + display_ + " xdotool search --name Generador getwindowname >" + dir_ +
+        "/title.txt");
+    std::string shown = readFile(dir_ + "/title.txt");
+    if (shown.ends_with('\n'))
+      shown.pop_back();
+    return shown;
   }
 
   // The window's place and size as xdotool reports them: "X,Y WxH".
@@ -147,36 +157,60 @@ TEST_F(WindowTest, AltEnterCoversTheDisplayWithoutAWindowManagerAndPrtScNamesIts
 }
 
 // With no port at all and nothing chosen, the window plays the drawn signal on the sound card
-// (SDL's disk driver stands in for one) at the default volume, and one notice says so; with no
-// sound card either, the one notice names the choices.
+// (SDL's disk driver stands in for one) at the default volume, and one calm notice says so;
+// with no sound card either, the one notice names the choices. The title says where the bytes
+// go, and while the program plays, the pass frequency.
 TEST_F(WindowTest, WithoutAPortTheWindowPlaysOnTheSoundCard) {
   if (std::filesystem::exists("/dev/parport0"))
     GTEST_SKIP() << "this machine has a parallel port";
   startKeldrav({.environment = {"SDL_AUDIODRIVER=no-such-driver"}, .port = ""});
+  EXPECT_EQ(title(), "Generador de señales - nowhere");
   keys("Escape Escape Escape");
   keys("s Return");
   const RunResult silent = keldrav_->wait();
   EXPECT_EQ(silent.status, 0) << silent.err;
-  EXPECT_NE(silent.err.find("no sound card either"), std::string::npos) << silent.err;
-  EXPECT_NE(silent.err.find("--audio"), std::string::npos) << silent.err;
-  EXPECT_NE(silent.err.find("--record=FILE"), std::string::npos) << silent.err;
+  EXPECT_TRUE(silent.err.starts_with("keldrav: no parallel port and no sound card ("))
+      << silent.err;
+  EXPECT_TRUE(silent.err.ends_with(
+      "): the signal goes nowhere, 147.5 Hz a pass at 44100 bytes a second; --port=DEVICE for a "
+      "DAC, --record=FILE keeps the bytes\n"))
+      << silent.err;
   EXPECT_EQ(silent.err.find('\n'), silent.err.size() - 1) << silent.err;
 
   startKeldrav({.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=card.raw"}, .port = ""});
+  EXPECT_EQ(title(), "Generador de señales - sound card");
   keys("Escape Num_Lock");
   keys(std::string(kKeypad6) + " " + kKeypad6 + " " + kKeypad6 + " " + kKeypad2);
   keys("Num_Lock Escape");
+  EXPECT_EQ(title(), "Generador de señales - sound card, 147.5 Hz");
   keys("Escape");
+  EXPECT_EQ(title(), "Generador de señales - sound card");
   keys("s Return");
   const RunResult ended = keldrav_->wait();
   EXPECT_EQ(ended.status, 0) << ended.err;
-  EXPECT_NE(ended.err.find("; playing on the sound card instead ("), std::string::npos)
-      << ended.err;
-  EXPECT_EQ(ended.err.find('\n'), ended.err.size() - 1) << ended.err;
+  EXPECT_EQ(ended.err,
+            "keldrav: no parallel port: playing on the sound card, 147.5 Hz a pass at 44100 bytes "
+            "a second; --port=DEVICE for a DAC\n");
   // The port bytes 100, 100, 101, 0 (as in the test above) at half volume.
   const std::string card = readFile(ended.dir + "/card.raw");
   EXPECT_NE(card.find("\x72\x72\x72\x40"), std::string::npos) << card.size();
   EXPECT_GE(card.size(), 299u * 10);  // the card paced many passes
+}
+
+// A port stream that nothing paces, as fast as the machine goes: the title measures its pass
+// frequency while it plays.
+TEST_F(WindowTest, TheTitleMeasuresAnUnpacedStream) {
+  startKeldrav({.arguments = {"--record=/dev/null"}});
+  EXPECT_EQ(title(), "Generador de señales - record");
+  keys("Escape Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::string playing = title();
+  EXPECT_TRUE(playing.starts_with("Generador de señales - record, ")) << playing;
+  EXPECT_TRUE(playing.ends_with(" Hz")) << playing;
+  keys("Escape");
+  EXPECT_EQ(title(), "Generador de señales - record");
+  keys("s Return");
+  EXPECT_EQ(keldrav_->wait().status, 0);
 }
 
 }  // namespace

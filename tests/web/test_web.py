@@ -14,6 +14,7 @@ import functools
 import json
 import http.server
 import os
+import random
 import select
 import shutil
 import subprocess
@@ -44,6 +45,8 @@ CASES = [
     Case('the fatal report on standard output', ['missing_file.keys'], [53],
          stdout_on_page=True),
     Case('a break in the answer line', ['break.keys'], [130]),
+    Case('a break in the answer line, *Break* on standard output', ['break.keys'], [130],
+         stdout_on_page=True),
     Case('the answer line and code page characters', ['answer_line.keys'], [0]),
     Case('a key script that does not parse', ['bad.keys'], [2]),
     Case('drive C: kept in the browser across a reload', ['save.keys', 'load.keys'], [0, 0],
@@ -51,9 +54,10 @@ CASES = [
 ]
 
 # The page's own keyboard: key events as the browser sends them (code, key), typed into the
-# page one at a time (each taken before the next), against the same keys in a native key
-# script (a pen key that arrives on its own leaves a sample behind, hence the waits); the file
-# saved on the page's drive C: and offered for download must be the native one, byte for byte.
+# page at a person's pace (20 to 150 ms apart, whether or not the program has taken the last
+# one), against the same keys in a native key script, where a wait after each key lets the
+# program take it as it takes a person's; the file saved on the page's drive C: and offered for
+# download must be the native one, sample for sample.
 def typed(text):
     names = {'.': 'Period', ' ': 'Space'}
     return [(names.get(character) or 'Key' + character.upper(), character) for character in text]
@@ -61,33 +65,46 @@ def typed(text):
 
 ENTER = [('Enter', 'Enter')]
 ESC = [('Escape', 'Escape')]
+PEN = {digit: ('Numpad' + digit, digit) for digit in '0123456789'}
+
+
+def script_of(keys):
+    """The key events as a native key script, a wait after each."""
+    names = {'Enter': 'Enter', 'Escape': 'Esc', 'Backspace': 'Backspace', 'Space': 'Space'}
+    tokens = []
+    for code, key in keys:
+        if code.startswith('Numpad'):
+            tokens.append('Kp' + key)
+        elif code in names:
+            tokens.append(names[code])
+        else:
+            tokens.append('"%s"' % key)
+    return ' wait 1 '.join(tokens)
+
+
+PACE_MS = (20, 150)
 
 
 @dataclasses.dataclass
 class KeyboardCase:
     name: str
     keys: list  # (code, key) of each key event
-    script: str  # the same keys as a native key script
     saved: str  # the file the keys save
     upload: str = None  # a file of tests/web put on drive C: first
 
 
 KEYBOARD_CASES = [
+    # Every pen key, the ones that only store (7, 1, 5, 0) among them, and forty steps right.
     KeyboardCase(
-        'keys typed on the page, and the saved file to download',
-        [('Space', ' ')] + [('Numpad8', '8')] * 3 + [('Numpad6', '6')] * 2 +
-        [('Numpad9', '9'), ('Numpad3', '3'), ('Numpad2', '2')] + ESC + ESC + typed('g') + ENTER +
-        typed('typed.txt') + ENTER + ESC + ESC + typed('s') + ENTER,
-        'Esc wait 1 Kp8 wait 1 Kp8 wait 1 Kp8 wait 1 Kp6 wait 1 Kp6 wait 1 Kp9 wait 1 Kp3 wait 1 '
-        'Kp2 wait 1 Esc wait 1 Esc wait 1 "g" Enter "typed.txt" Enter wait 1 Esc wait 1 Esc wait 1 '
-        '"s" Enter',
+        'keys typed on the page at a person\'s pace, and the saved file to download',
+        [('Space', ' ')] + [PEN['8']] * 3 + [PEN['6']] * 40 + [PEN[d] for d in '9327150'] +
+        [PEN['2']] * 2 + [PEN['4']] * 3 + ESC + ESC + typed('g') + ENTER + typed('typed.txt') +
+        ENTER + ESC + ESC + typed('s') + ENTER,
         'TYPED.TXT'),
     KeyboardCase(
         'a file put on the page\'s drive C:, loaded, played and saved again',
         [('Space', ' ')] + ESC + ESC + typed('c') + ENTER + typed('WAVE.TXT') + ENTER + ESC +
         typed('g') + ENTER + typed('copy.txt') + ENTER + ESC + ESC + typed('s') + ENTER,
-        'Esc wait 1 Esc wait 1 Esc wait 1 "c" Enter "WAVE.TXT" Enter wait 1 Esc wait 1 '
-        '"g" Enter "copy.txt" Enter wait 1 Esc wait 1 Esc wait 1 "s" Enter',
         'COPY.TXT', upload='wave.txt'),
 ]
 
@@ -272,10 +289,11 @@ def keyboard_problems(keldrav, address, work, scripts, case):
         shutil.copy(os.path.join(scripts, case.upload), drive)
     script = os.path.join(work, 'typed.keys')
     with open(script, 'w', encoding='utf-8') as file:
-        file.write(case.script)
+        file.write(script_of(case.keys))
     native = run_native(keldrav, script, work, drive, Case('', [], []))
     with open(os.path.join(drive, case.saved), encoding='latin-1', newline='') as file:
         native_file = file.read()
+    pace = random.Random(case.name)
     browser = Browser(tempfile.mkdtemp(dir=work))
     try:
         browser.open(address + '/index.html')
@@ -297,12 +315,10 @@ def keyboard_problems(keldrav, address, work, scripts, case):
             browser.call('Input.dispatchKeyEvent', event, session=True)
             browser.call('Input.dispatchKeyEvent', {'type': 'keyUp', 'code': code, 'key': key},
                          session=True)
-            # One key at a time, as a person types: the next once the program has looked again.
-            browser.wait_for("_keldrav_keys_taken() || !document.getElementById('ended').hidden",
-                             'key taken')
+            time.sleep(pace.uniform(*PACE_MS) / 1000)
         status = browser.wait_for(
             "!document.getElementById('ended').hidden && "
-            "document.getElementById('ended-status').textContent", 'end')
+            "document.getElementById('ended').dataset.status", 'end')
         page_file = browser.evaluate(DOWNLOADED % case.saved)
     finally:
         browser.close()
@@ -310,8 +326,23 @@ def keyboard_problems(keldrav, address, work, scripts, case):
     if native.status != '0' or status != '0':
         problems.append('status %s natively, %s in the page, not 0' % (native.status, status))
     if page_file != native_file:
-        problems.append('%s in the page %r, natively %r' % (case.saved, page_file, native_file))
+        problems.append('%s in the page differs from the native one: %s'
+                        % (case.saved, sample_differences(native_file, page_file)))
     return problems
+
+
+def sample_differences(native, page):
+    """The samples (numbered from 1) where two signal files differ."""
+    if page is None:
+        return 'not on the page\'s drive C:'
+    native_samples = native.split(',')
+    page_samples = page.split(',')
+    found = ['sample %d: %r natively, %r in the page' % (index + 1, a.strip(), b.strip())
+             for index, (a, b) in enumerate(zip(native_samples, page_samples)) if a != b]
+    if len(native_samples) != len(page_samples):
+        found.append('%d samples natively, %d in the page'
+                     % (len(native_samples), len(page_samples)))
+    return '; '.join(found[:8]) + (' ...' if len(found) > 8 else '')
 
 
 def serve(directory):

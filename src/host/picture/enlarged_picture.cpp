@@ -61,10 +61,4 @@ RgbPicture enlargePicture(const ScreenImage& picture, int width, int height) {
   return enlarged;
 }
 
-bool writeScreenPicture(const VideoState& state, std::FILE* file) {
-  const RgbPicture enlarged = enlargePicture(
-      renderScreen(state, true), shownWidth(kSavedScreenScale), shownHeight(kSavedScreenScale));
-  return writeRgbPng(enlarged.width, enlarged.height, enlarged.rgb, file);
-}
-
 }  // namespace keldrav

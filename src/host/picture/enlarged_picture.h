@@ -2,9 +2,6 @@
 // saves: whole-number enlargement with every pixel copied, then linear smoothing to the size.
 #pragma once
 
-#include <cstdio>
-
-#include "host/picture/png_file.h"
 #include "host/picture/screen_image.h"
 
 namespace keldrav {
@@ -14,9 +11,5 @@ constexpr int kSavedScreenScale = 2;
 
 // The 640x400 picture at width x height, as the window draws it at that size.
 RgbPicture enlargePicture(const ScreenImage& picture, int width, int height);
-
-// The screen as PrtSc saves it (blinking characters shown): PNG of the picture at 4:3 and the
-// saved screen's size into the open file; false when it cannot be written, errno telling why.
-bool writeScreenPicture(const VideoState& state, std::FILE* file);
 
 }  // namespace keldrav

@@ -1,8 +1,6 @@
 // Drawing the icon cell by cell.
 #include "host/picture/icon_image.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -87,18 +85,6 @@ IconImage drawIcon(int size) {
     }
   }
   return image;
-}
-
-bool writeIconPng(const IconImage& icon, const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(icon.size);
-  png.height = static_cast<png_uint_32>(icon.size);
-  png.format = PNG_FORMAT_RGBA;
-  const bool written =
-      png_image_write_to_file(&png, path.c_str(), 0, icon.rgba.data(), 0, nullptr) != 0;
-  png_image_free(&png);
-  return written;
 }
 
 }  // namespace keldrav

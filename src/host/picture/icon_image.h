@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace keldrav {
@@ -17,8 +16,5 @@ struct IconImage {
 // The icon at a size that is a multiple of 16 (16, 32, 48, 64, 128, 256 ...): drawn on a grid
 // of 16 or 32 cells and enlarged by whole numbers, so it stays sharp at every size.
 IconImage drawIcon(int size);
-
-// Writes the icon as a PNG file; false when it cannot.
-bool writeIconPng(const IconImage& icon, const std::string& path);
 
 }  // namespace keldrav

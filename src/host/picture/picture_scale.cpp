@@ -1,5 +1,5 @@
-// The picture's sizes in the window and in saved screen pictures, worked out from the
-// picture's own.
+// The picture's sizes in the window, on the page's canvas and in saved screen pictures, worked
+// out from the picture's own.
 #include "host/picture/picture_scale.h"
 
 #include <algorithm>

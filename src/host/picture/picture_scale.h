@@ -1,7 +1,8 @@
-// The picture's sizes as a person sees it: the 640x400 picture shown at 4:3, in the window
-// inside a thin border (the CGA's overscan, as a monitor shows it), the default window the
-// largest whole multiple that fits the screen, and at any size a whole-number prescale before
-// the final smoothing. The window and the saved screen pictures follow the same rule.
+// The picture's sizes as a person sees it: the 640x400 picture shown at 4:3, in the window and
+// on the page's canvas inside a thin border (the CGA's overscan, as a monitor shows it), the
+// default window the largest whole multiple that fits the screen, and at any size a
+// whole-number prescale before the final smoothing. The window, the page and the saved screen
+// pictures follow the same rule.
 #pragma once
 
 #include <optional>

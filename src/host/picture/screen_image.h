@@ -28,6 +28,13 @@ Rgb graphicsColour(const VideoState& state, std::uint8_t pixelValue);
 // screen the CGA shows the background colour there.
 Rgb borderColour(const VideoState& state);
 
+// A picture of any size.
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // rows top first, three bytes a pixel
+};
+
 // Both screens at 640x400: the graphics screen's pixels doubled both ways, the text screen's
 // 80x25 cells of 8x8 with every scan line doubled.
 struct ScreenImage {

@@ -2,6 +2,7 @@
 #include "host/port/port_output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <optional>
 #include <utility>
@@ -12,14 +13,15 @@
 namespace keldrav {
 
 PortOutput::PortOutput(std::vector<std::unique_ptr<PortSink>> sinks,
-                       std::unique_ptr<PortPacer> pacer)
-    : sinks_(std::move(sinks)), pacer_(std::move(pacer)) {}
+                       std::unique_ptr<PortPacer> pacer, PortRoute route)
+    : sinks_(std::move(sinks)), pacer_(std::move(pacer)), route_(std::move(route)) {}
 
 void PortOutput::write(std::uint8_t value) {
   write(std::span(&value, 1));
 }
 
 void PortOutput::write(std::span<const std::uint8_t> values) {
+  activity_.wrote(values.size());
   if (!pacer_) {
     for (const auto& sink : sinks_)
       sink->write(values);
@@ -39,6 +41,7 @@ void PortOutput::write(std::span<const std::uint8_t> values) {
 }
 
 void PortOutput::idle() {
+  activity_.stopped();
   if (pacer_)
     pacer_->stop();
   for (const auto& sink : sinks_)
@@ -55,13 +58,20 @@ StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned vol
 
 namespace {
 
+// Why the default port is not used: no device node at all, as on most machines today, or a
+// node that is there and fails.
+struct PortAbsence {
+  bool noNode = false;
+  std::string failure;  // the failure and its fix, for a node that is there
+};
+
 // The port's sink (GPIO lines or ppdev), none, or the start-up error. Without --port a missing
 // /dev/parport0 is not an error, most machines have no parallel port: why it is missing goes
 // to absence.
 StartResult<std::unique_ptr<PortSink>> openPort(const Options& options,
                                                 const PortEnvironment& environment,
                                                 std::ostream& diagnostics,
-                                                std::optional<std::string>& absence) {
+                                                std::optional<PortAbsence>& absence) {
   if (options.port == "none") {
     return std::unique_ptr<PortSink>();
   }
@@ -79,8 +89,49 @@ StartResult<std::unique_ptr<PortSink>> openPort(const Options& options,
   if (options.port) {
     return opened.error();
   }
-  absence = opened.error().line;
+  absence = PortAbsence{opened.error().systemError == ENOENT, opened.error().line};
   return std::unique_ptr<PortSink>();
+}
+
+// "the record", "the record and the sound card"; "nowhere" for none.
+std::string destinationsPhrase(const PortRoute& route) {
+  const auto& names = route.destinations;
+  if (names.empty())
+    return "nowhere";
+  std::string phrase = "to the " + names.front();
+  for (std::size_t index = 1; index < names.size(); ++index)
+    phrase += (index + 1 == names.size() ? " and the " : ", the ") + names[index];
+  return phrase;
+}
+
+// "147.5 Hz a pass at 44100 bytes a second".
+std::string paceText(unsigned rate) {
+  return passFrequencyText(rate) + " a pass at " + std::to_string(rate) + " bytes a second";
+}
+
+// The one notice of a start without the default port: where the bytes go instead, at what
+// pace, and what to do for a DAC; the port's own fix only where a node is there and fails.
+std::string absenceNotice(const PortAbsence& absence, const PortRoute& route, bool soundInstead,
+                          const std::optional<StartError>& cardFailure) {
+  std::string notice = absence.noNode ? "no parallel port" : absence.failure;
+  const std::string forDac = absence.noNode ? "--port=DEVICE for a DAC" : "";
+  if (soundInstead && !cardFailure) {
+    notice += (absence.noNode ? ": " : "; ") + std::string("playing on the sound card, ") +
+              paceText(*route.rate);
+    return forDac.empty() ? notice : notice + "; " + forDac;
+  }
+  if (soundInstead) {
+    const std::string& cause = cardFailure->cause.empty() ? cardFailure->line : cardFailure->cause;
+    notice += (absence.noNode ? " and no sound card (" : "; no sound card either (") + cause +
+              "): the signal goes nowhere, " + paceText(*route.rate) + "; " +
+              (forDac.empty() ? "" : forDac + ", ") + "--record=FILE keeps the bytes";
+    return notice;
+  }
+  notice +=
+      (absence.noNode ? ": " : "; ") + std::string("the bytes go ") + destinationsPhrase(route);
+  if (route.rate)
+    notice += ", " + paceText(*route.rate);
+  return notice;
 }
 
 // Puts a started sink in its place, or gives back why it did not start.
@@ -110,7 +161,7 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
   std::unique_ptr<PortSink> port;  // GPIO lines or ppdev
   std::unique_ptr<PortSink> record;
   std::unique_ptr<PortSink> audio;
-  std::optional<std::string> noPort;  // why the default port is missing
+  std::optional<PortAbsence> noPort;  // why the default port is not used
   if (auto failed = take(openPort(options, environment, diagnostics, noPort), port)) {
     return *failed;
   }
@@ -118,6 +169,7 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
   const bool soundInstead =
       noPort && options.video == Options::Video::Window && !options.audio && !options.recordFile;
   bool paceByClock = options.rate.has_value();
+  std::optional<StartError> cardFailure;  // the sound card that was to stand in for the port
   if (options.audio) {
     if (auto failed = take(environment.soundCard(rate, options.volume, diagnostics), audio)) {
       return *failed;
@@ -126,18 +178,10 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
     auto card = environment.soundCard(rate, options.volume, diagnostics);
     if (card) {
       audio = std::move(*card);
-      diagnostics << "keldrav: " << *noPort
-                  << "; playing on the sound card instead (--volume sets its level; "
-                     "--port=none plays silently, --record=FILE keeps the bytes)\n";
     } else {
-      paceByClock = true;
-      diagnostics << "keldrav: " << *noPort << "; no sound card either, so the signal goes "
-                  << "nowhere, paced at " << rate
-                  << " bytes a second (--audio names what the sound card lacks, "
-                     "--record=FILE keeps the bytes)\n";
+      cardFailure = card.error();
+      paceByClock = true;  // a person still sees the playing take its time
     }
-  } else if (noPort) {
-    diagnostics << "keldrav: " << *noPort << "; playing without a parallel port\n";
   }
   if (options.recordFile) {
     PortRecord::Settings settings;
@@ -149,6 +193,18 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
   }
 
   const bool cardPaces = audio != nullptr;
+  PortRoute route;
+  if (port)
+    route.destinations.push_back(options.gpioPort ? "GPIO lines" : "parallel port");
+  if (record)
+    route.destinations.push_back("record");
+  if (audio)
+    route.destinations.push_back("sound card");
+  if (cardPaces || paceByClock)
+    route.rate = rate;
+  if (noPort)
+    diagnostics << "keldrav: " << absenceNotice(*noPort, route, soundInstead, cardFailure) << "\n";
+
   std::vector<std::unique_ptr<PortSink>> sinks;
   for (auto* sink : {&port, &record, &audio}) {
     if (*sink) {
@@ -164,7 +220,7 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
     pacer = std::make_unique<PortPacer>(
         rate, environment.clock(), heard ? PortPacer::Timing::Exact : PortPacer::Timing::Coarse);
   }
-  return std::make_unique<PortOutput>(std::move(sinks), std::move(pacer));
+  return std::make_unique<PortOutput>(std::move(sinks), std::move(pacer), std::move(route));
 }
 
 }  // namespace keldrav

@@ -16,6 +16,7 @@
 #include "host/port/port_clock.h"
 #include "host/port/port_pacer.h"
 #include "host/port/port_record.h"
+#include "host/port/port_status.h"
 #include "host/port/ppdev_port.h"
 #include "host/process/start_result.h"
 
@@ -23,16 +24,22 @@ namespace keldrav {
 
 class PortOutput final : public PortSink {
  public:
-  // sinks in the order they receive each byte; pacer may be null.
-  PortOutput(std::vector<std::unique_ptr<PortSink>> sinks, std::unique_ptr<PortPacer> pacer);
+  // sinks in the order they receive each byte; pacer may be null; route names them.
+  PortOutput(std::vector<std::unique_ptr<PortSink>> sinks, std::unique_ptr<PortPacer> pacer,
+             PortRoute route = {});
 
   void write(std::uint8_t value) override;
   void write(std::span<const std::uint8_t> values) override;
   void idle() override;
 
+  const PortRoute& route() const { return route_; }
+  const PortActivity& activity() const { return activity_; }
+
  private:
   std::vector<std::unique_ptr<PortSink>> sinks_;
   std::unique_ptr<PortPacer> pacer_;
+  PortRoute route_;
+  PortActivity activity_;
 };
 
 // The real sound card (SoundCardSink).

@@ -59,8 +59,10 @@ StartResult<std::unique_ptr<PpdevPort>> PpdevPort::open(const std::string& devic
                                                         std::unique_ptr<PpdevSystem> system,
                                                         std::ostream& warnings) {
   auto failed = [&device](const char* doing, int error) {
-    return deviceError(std::string(doing) + " the parallel port " + device + ": " +
-                       causeAndFix(error));
+    StartError failure = deviceError(std::string(doing) + " the parallel port " + device + ": " +
+                                     causeAndFix(error));
+    failure.systemError = error;
+    return failure;
   };
   const int fd = system->open(device);
   if (fd < 0) {

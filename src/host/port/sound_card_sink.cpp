@@ -5,7 +5,7 @@
 // while bytes come.
 #include "host/port/sound_card_sink.h"
 
-#include "host/process/sound_system.h"
+#include "host/sound/sound_system.h"
 
 #include <SDL.h>
 
@@ -28,10 +28,12 @@ constexpr std::uint8_t kSilence = 0x80;
 StartError sdlError(const char* doing) {
   std::string error = SDL_GetError();
   std::replace(error.begin(), error.end(), '\n', ' ');
-  return deviceError(
+  StartError failure = deviceError(
       std::string("--audio: ") + doing + ": " + error +
       "; check that the sound card or sound server is there (SDL_AUDIODRIVER chooses the "
       "driver), or play without --audio");
+  failure.cause = std::string(doing) + ": " + error;
+  return failure;
 }
 
 // The device's own buffer: a power of two near 10 ms, so the sink's buffer, not the device,

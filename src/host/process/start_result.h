@@ -16,6 +16,10 @@ struct StartError {
 
   int status = kDevice;
   std::string line;  // the one line for standard error, without the program's name
+  // What failed alone, without what to do about it, for a notice that tells it among other
+  // things; and the system's error number behind it. Empty and 0 where there is none.
+  std::string cause;
+  int systemError = 0;
 };
 
 inline StartError usageError(std::string line) {

@@ -32,11 +32,11 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 // Readable once the run is asked to end: the handler (or the window's close) writes a byte
 // into it, and every wait of the run watches it, whichever thread took the signal.
-int wakeRead = -1;
+[[maybe_unused]] int wakeRead = -1;  // the page has no signals to wait for
 int wakeWrite = -1;
 
 // How long a record's reader may keep the pipe full once the run is to end.
-constexpr int kGraceMilliseconds = 250;
+[[maybe_unused]] constexpr int kGraceMilliseconds = 250;
 
 void wakeWaits() {
   if (wakeWrite >= 0) {

@@ -1,7 +1,8 @@
 // The page's side of keldrav, run before the program starts: drive C: in the browser's storage
-// (or in memory for a key script), the key script of ?keys=, the canvas, the keyboard, the
-// sound and the bell through Web Audio, the drive's files to download and upload, and the end.
-// The program's side is web_page.cpp.
+// (or in memory for a key script), the key script of ?keys=, the canvas, the keyboard and the
+// on-screen keypad, the sound and the bell through Web Audio, the drive's files to download,
+// upload, share and delete, and the end. The program's side is web_page.cpp; where the picture
+// goes on the canvas, when it is old and when it blinks, the program says (web_screen.cpp).
 var webPage = (function () {
   const params = new URLSearchParams(location.search);
   const keysUrl = params.get('keys');
@@ -28,15 +29,18 @@ var webPage = (function () {
     element('results').appendChild(pre);
     return pre;
   }
+  // Standard output byte by byte, so that a last line with no line break (a break's
+  // "*Break*") is shown too; it reaches the page when the program flushes it.
+  const stdoutText = new TextDecoder();
   let stdoutPre = null;
-  Module.print = (line) => {
-    if (!stdoutOnPage) {
-      console.log(line);
-      return;
-    }
-    if (!stdoutPre) stdoutPre = appendPre({ id: 'stdout' }, '');
-    stdoutPre.textContent += line + '\n';
-  };
+  if (stdoutOnPage) {
+    Module.stdout = (byte) => {
+      if (byte === null) return;
+      if (!stdoutPre) stdoutPre = appendPre({ id: 'stdout' }, '');
+      stdoutPre.textContent += stdoutText.decode(Uint8Array.of(byte), { stream: true });
+    };
+  }
+  Module.print = (line) => console.log(line);
   Module.printErr = (line) => console.warn(line);
 
   // --- Drive C:.
@@ -57,34 +61,161 @@ var webPage = (function () {
       .filter((name) => FS.isFile(FS.stat(driveDirectory + '/' + name).mode))
       .sort();
   }
+  let fileUrls = [];
+  function button(text, title, action) {
+    const made = document.createElement('button');
+    made.type = 'button';
+    made.textContent = text;
+    if (title) made.title = title;
+    made.addEventListener('click', action);
+    return made;
+  }
   function listDrive() {
     const list = element('files');
     if (!list) return;
+    for (const url of fileUrls) URL.revokeObjectURL(url);
+    fileUrls = [];
     list.textContent = '';
     for (const name of driveFiles()) {
       const item = document.createElement('li');
       const link = document.createElement('a');
       const bytes = FS.readFile(driveDirectory + '/' + name);
       link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+      fileUrls.push(link.href);
       link.download = name;
       link.textContent = name;
       item.appendChild(link);
-      item.append(' (' + bytes.length + ' bytes)');
+      item.append(' (' + bytes.length + ' bytes) ');
+      item.appendChild(button('Copy a link', 'a link that puts ' + name + ' on drive C: wherever it is opened',
+                              () => copyLink(name, bytes)));
+      item.appendChild(button('Delete', 'delete ' + name + ' from drive C:', () => deleteFile(name)));
       list.appendChild(item);
     }
   }
-  async function upload(files) {
-    for (const file of files) {
-      FS.writeFile(driveDirectory + '/' + file.name, new Uint8Array(await file.arrayBuffer()));
-    }
+  async function afterDriveChange() {
     if (persists) await syncDrive(false);
     listDrive();
   }
+  async function upload(files) {
+    const names = [];
+    for (const file of files) {
+      const name = driveName(file.name);
+      if (!name) {
+        notice(file.name + ' is not a DOS file name (up to 8 letters or digits, a point, up to 3 more); it was not put on drive C:.');
+        continue;
+      }
+      FS.writeFile(driveDirectory + '/' + name, new Uint8Array(await file.arrayBuffer()));
+      names.push(name);
+    }
+    await afterDriveChange();
+    if (names.length) notice(names.join(', ') + ' on drive C:. ' + howToLoad(names[0]));
+  }
+  async function deleteFile(name) {
+    FS.unlink(driveDirectory + '/' + name);
+    await afterDriveChange();
+    notice(name + ' deleted from drive C:.');
+  }
+  function howToLoad(name) {
+    return 'To load it: Esc to end drawing, Esc to end playing, then C and Enter at the menu, ' +
+           'and ' + name + ' and Enter.';
+  }
+  // A name the program can open on drive C:: a DOS name of up to 8 characters and an
+  // extension of up to 3, with nothing that could name another place.
+  function driveName(name) {
+    return /^[A-Za-z0-9_$~!#%&'(){}@^`-]{1,8}(\.[A-Za-z0-9_$~!#%&'(){}@^`-]{0,3})?$/.test(name)
+      ? name : null;
+  }
+
+  // --- Sharing a file by a link: its name and bytes in the address's fragment (which never
+  // reaches a server), deflated where the browser can, in URL-safe base64.
+  const kLargestShared = 1 << 20;
+  function toBase64Url(bytes) {
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) {
+      text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+    }
+    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+  function fromBase64Url(text) {
+    const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+    return Uint8Array.from(plain, (character) => character.charCodeAt(0));
+  }
+  async function throughStream(bytes, stream) {
+    const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+    const parts = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      length += value.length;
+      if (length > kLargestShared) throw 'the shared file is larger than 1 MiB';
+      parts.push(value);
+    }
+    const whole = new Uint8Array(length);
+    let at = 0;
+    for (const part of parts) {
+      whole.set(part, at);
+      at += part.length;
+    }
+    return whole;
+  }
+  async function shareLink(name, bytes) {
+    const fragment = new URLSearchParams({ file: name });
+    if (typeof CompressionStream === 'function') {
+      fragment.set('deflate', toBase64Url(await throughStream(bytes, new CompressionStream('deflate-raw'))));
+    } else {
+      fragment.set('bytes', toBase64Url(bytes));
+    }
+    return location.origin + location.pathname + '#' + fragment.toString();
+  }
+  async function copyLink(name, bytes) {
+    const link = await shareLink(name, bytes);
+    const field = element('shared-link');
+    if (field) {
+      field.value = link;
+      field.hidden = false;
+      field.select();
+    }
+    try {
+      await navigator.clipboard.writeText(link);
+      notice('A link to ' + name + ' is copied (' + link.length + ' characters): whoever opens it finds ' +
+             name + ' on drive C:.');
+    } catch (error) {
+      notice('The link to ' + name + ' is in the field below; copy it from there.');
+    }
+  }
+  // The file of a shared link, put on drive C:; the fragment is then taken off the address so
+  // that a reload does not put it there again.
+  async function openSharedFile() {
+    if (!location.hash) return;
+    const fragment = new URLSearchParams(location.hash.slice(1));
+    const name = fragment.get('file');
+    if (name === null) return;
+    history.replaceState(null, '', location.pathname + location.search);
+    try {
+      if (!driveName(name)) throw name + ' is not a DOS file name';
+      let bytes;
+      if (fragment.has('deflate')) {
+        if (typeof DecompressionStream !== 'function') throw 'this browser cannot inflate it';
+        bytes = await throughStream(fromBase64Url(fragment.get('deflate')), new DecompressionStream('deflate-raw'));
+      } else if (fragment.has('bytes')) {
+        bytes = fromBase64Url(fragment.get('bytes'));
+        if (bytes.length > kLargestShared) throw 'the shared file is larger than 1 MiB';
+      } else {
+        throw 'the link holds no bytes';
+      }
+      FS.writeFile(driveDirectory + '/' + name, bytes);
+      if (persists) await syncDrive(false);
+      notice('The link put ' + name + ' on drive C: (' + bytes.length + ' bytes). ' + howToLoad(name));
+    } catch (problem) {
+      notice('The shared link\'s file could not be put on drive C:: ' + problem + '.');
+    }
+  }
 
   // --- The picture: the video memory's 640x400 picture, shown at 4:3 inside its border as the
-  // window shows it: a whole-number prescale with nearest pixels, then linear filtering.
-  const kPictureUnits = [320, 240];
-  const kBorderUnits = [16, 12];
+  // window shows it: prescaled by whole numbers with nearest pixels, then smoothed to its size.
+  // A frame is drawn only when the program finds its picture old (a change, or the blink of
+  // the characters it shows) or the canvas changes its size.
   const picture = document.createElement('canvas');
   picture.width = 640;
   picture.height = 400;
@@ -92,60 +223,165 @@ var webPage = (function () {
   const pictureData = pictureContext.createImageData(640, 400);
   const prescaled = document.createElement('canvas');
   let border = '#000000';
-  let shownSize = '';
+  let framePending = false;
+  let blinkTimer = null;
 
-  function present(screen) {
-    const width = Math.max(1, Math.round(screen.clientWidth * devicePixelRatio));
-    const height = Math.max(1, Math.round(screen.clientHeight * devicePixelRatio));
-    if (screen.width !== width || screen.height !== height) {
-      screen.width = width;
-      screen.height = height;
+  function layoutAt(address) {
+    const at = address >> 2;
+    const [x, y, width, height, across, down] = HEAP32.subarray(at, at + 6);
+    return { x, y, width, height, across, down };
+  }
+  function screenSize() {
+    const at = _keldrav_screen_size() >> 2;
+    return [HEAP32[at], HEAP32[at + 1]];
+  }
+  // The picture on a canvas of that many pixels, where the layout puts it.
+  function present(canvas, width, height, layout) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
     }
-    const unit = Math.min(width / (kPictureUnits[0] + 2 * kBorderUnits[0]),
-                          height / (kPictureUnits[1] + 2 * kBorderUnits[1]));
-    const pictureWidth = Math.floor(kPictureUnits[0] * unit);
-    const pictureHeight = Math.floor(kPictureUnits[1] * unit);
-    const scale = Math.max(1, Math.ceil(pictureWidth / 640), Math.ceil(pictureHeight / 400));
-    if (prescaled.width !== 640 * scale) {
-      prescaled.width = 640 * scale;
-      prescaled.height = 400 * scale;
+    if (prescaled.width !== 640 * layout.across || prescaled.height !== 400 * layout.down) {
+      prescaled.width = 640 * layout.across;
+      prescaled.height = 400 * layout.down;
     }
     const prescaledContext = prescaled.getContext('2d');
     prescaledContext.imageSmoothingEnabled = false;
     prescaledContext.drawImage(picture, 0, 0, prescaled.width, prescaled.height);
-    const context = screen.getContext('2d');
+    const context = canvas.getContext('2d');
     context.fillStyle = border;
     context.fillRect(0, 0, width, height);
     context.imageSmoothingEnabled = true;
     context.imageSmoothingQuality = 'high';
-    context.drawImage(prescaled, Math.floor((width - pictureWidth) / 2),
-                      Math.floor((height - pictureHeight) / 2), pictureWidth, pictureHeight);
+    context.drawImage(prescaled, layout.x, layout.y, layout.width, layout.height);
+  }
+  function presentOnScreen() {
+    const screen = element('screen');
+    const width = Math.max(1, Math.round(screen.clientWidth * devicePixelRatio));
+    const height = Math.max(1, Math.round(screen.clientHeight * devicePixelRatio));
+    present(screen, width, height, layoutAt(_keldrav_layout(width, height)));
+  }
+  function drawFrame() {
+    framePending = false;
+    const now = performance.now();
+    const rgba = _keldrav_frame(now);
+    if (rgba) {
+      pictureData.data.set(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4));
+      pictureContext.putImageData(pictureData, 0, 0);
+      border = '#' + _keldrav_frame_border().toString(16).padStart(6, '0');
+      presentOnScreen();
+    }
+    clearTimeout(blinkTimer);
+    blinkTimer = null;
+    const untilBlink = _keldrav_until_blink(performance.now());
+    if (untilBlink >= 0) blinkTimer = setTimeout(requestFrame, untilBlink + 1);
+  }
+  function requestFrame() {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(drawFrame);
+  }
+  function watchScreenSize() {
+    const screen = element('screen');
+    const [width, height] = screenSize();
+    screen.style.aspectRatio = width + ' / ' + height;
+    new ResizeObserver(presentOnScreen).observe(screen);
+  }
+  // A PNG of the screen as shown, at 4:3, as the window's PrtSc saves it.
+  function saveScreenshot() {
+    const layout = layoutAt(_keldrav_saved_layout());
+    const shot = document.createElement('canvas');
+    present(shot, layout.width, layout.height, layout);
+    shot.toBlob((blob) => download(blob, 'keldrav.png'), 'image/png');
+  }
+  function download(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
-  function drawFrames() {
-    const screen = element('screen');
-    const frame = () => {
-      requestAnimationFrame(frame);
-      const blinkVisible = Math.floor(performance.now() / 267) % 2 === 0;
-      const size = screen.clientWidth + 'x' + screen.clientHeight + '@' + devicePixelRatio;
-      const rgba = _keldrav_frame(blinkVisible ? 1 : 0);
-      if (rgba) {
-        pictureData.data.set(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4));
-        pictureContext.putImageData(pictureData, 0, 0);
-        border = '#' + _keldrav_frame_border().toString(16).padStart(6, '0');
-      } else if (size === shownSize) {
-        return;
-      }
-      shownSize = size;
-      present(screen);
-    };
-    requestAnimationFrame(frame);
+  // --- What plays: the pass being played as a waveform, and the last seconds of port bytes
+  // kept for a WAV file.
+  const kKeptSeconds = 30;
+  const played = new Uint8Array(rate * kKeptSeconds);
+  let playedEnd = 0;  // bytes kept so far, the newest ending at playedEnd % played.length
+  let lastQueued = -Infinity;
+  function keepPlayed(samples) {
+    // A new run of playing after a pause starts a new recording.
+    const now = performance.now();
+    if (now - lastQueued > 1000) playedEnd = 0;
+    lastQueued = now;
+    for (let at = 0; at < samples.length;) {
+      const into = playedEnd % played.length;
+      const count = Math.min(samples.length - at, played.length - into);
+      played.set(samples.subarray(at, at + count), into);
+      at += count;
+      playedEnd += count;
+    }
+    const wav = element('wav');
+    if (wav) wav.disabled = false;
+  }
+  function playedBytes() {
+    if (playedEnd <= played.length) return played.slice(0, playedEnd);
+    const start = playedEnd % played.length;
+    const bytes = new Uint8Array(played.length);
+    bytes.set(played.subarray(start), 0);
+    bytes.set(played.subarray(0, start), played.length - start);
+    return bytes;
+  }
+  // 8-bit unsigned mono PCM at 44100 samples a second: each port byte as it was written.
+  function wavFile(bytes) {
+    const header = new DataView(new ArrayBuffer(44));
+    const text = (at, word) => [...word].forEach((c, i) => header.setUint8(at + i, c.charCodeAt(0)));
+    text(0, 'RIFF');
+    header.setUint32(4, 36 + bytes.length, true);
+    text(8, 'WAVE');
+    text(12, 'fmt ');
+    header.setUint32(16, 16, true);
+    header.setUint16(20, 1, true);  // PCM
+    header.setUint16(22, 1, true);  // mono
+    header.setUint32(24, rate, true);
+    header.setUint32(28, rate, true);  // bytes a second
+    header.setUint16(32, 1, true);  // bytes a sample
+    header.setUint16(34, 8, true);  // bits a sample
+    text(36, 'data');
+    header.setUint32(40, bytes.length, true);
+    return new Blob([header.buffer, bytes], { type: 'audio/wav' });
+  }
+  function showPass(samples) {
+    const strip = element('wave');
+    if (!strip) return;
+    const width = Math.max(1, Math.round(strip.clientWidth * devicePixelRatio));
+    const height = Math.max(1, Math.round(strip.clientHeight * devicePixelRatio));
+    if (strip.width !== width || strip.height !== height) {
+      strip.width = width;
+      strip.height = height;
+    }
+    const context = strip.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    context.strokeStyle = '#5f5';
+    context.lineWidth = Math.max(1, devicePixelRatio);
+    context.beginPath();
+    for (let i = 0; i < samples.length; ++i) {
+      const x = (i + 0.5) * width / samples.length;
+      const y = (255 - samples[i]) * (height - 1) / 255 + 0.5;
+      if (i === 0) context.moveTo(x, y);
+      else context.lineTo(x, y);
+    }
+    context.stroke();
+    strip.dataset.samples = samples.join(' ');
   }
 
   // --- Sound: the port bytes at 44100 samples a second, started by the first key press
   // (browsers let a page sound only after one), and the bell. The samples play through an
   // audio worklet; where the page may not have one (a plain http address other than this
-  // machine's), through a script processor on the page's own thread.
+  // machine's), through a script processor on the page's own thread. The sound is suspended
+  // when it has been silent for a while, so that a page that waits costs nothing.
   const queueSource = `
     class SampleQueue {
       constructor() {
@@ -174,38 +410,51 @@ var webPage = (function () {
         }
       }
     }`;
+  // The worklet tells how far it has played every 8 blocks of 128 samples (about 23 ms) and
+  // when it runs dry, rather than after every block.
   const workletSource = queueSource + `
     class PortSound extends AudioWorkletProcessor {
       constructor() {
         super();
         this.queue = new SampleQueue();
+        this.blocks = 0;
+        this.told = 0;
         this.port.onmessage = (event) => {
           if (typeof event.data === 'number') this.queue.volume = event.data;
           else this.queue.push(event.data);
         };
       }
       process(inputs, outputs) {
-        const before = this.queue.played;
         this.queue.fill(outputs[0][0]);
-        if (this.queue.played !== before) this.port.postMessage(this.queue.played);
+        const played = this.queue.played;
+        if (played !== this.told && (++this.blocks % 8 === 0 || this.queue.chunks.length === 0)) {
+          this.told = played;
+          this.port.postMessage(played);
+        }
         return true;
       }
     }
     registerProcessor('keldrav-port', PortSound);`;
-  // { context, player: { post, setVolume, played } once it plays, bellUntil }
+  // { context, player: { post, setVolume, played } once it plays, posted, bellUntil }
   let sound = null;
+  const kSilenceBeforeSuspend = 2000;
+  let silenceTimer = null;
 
   function workletPlayer(context) {
     const url = URL.createObjectURL(new Blob([workletSource], { type: 'text/javascript' }));
     return context.audioWorklet.addModule(url).then(() => {
+      URL.revokeObjectURL(url);
       const node = new AudioWorkletNode(context, 'keldrav-port', { outputChannelCount: [1] });
-      let played = 0;
-      node.port.onmessage = (event) => { played = event.data; };
+      let playedCount = 0;
+      node.port.onmessage = (event) => {
+        playedCount = event.data;
+        if (sound && playedCount === sound.posted) suspendWhenSilent();
+      };
       node.connect(context.destination);
       return {
-        post: (samples) => node.port.postMessage(samples),
+        post: (samples) => node.port.postMessage(samples, [samples.buffer]),
         setVolume: (level) => node.port.postMessage(level),
-        played: () => played,
+        played: () => playedCount,
       };
     });
   }
@@ -213,7 +462,10 @@ var webPage = (function () {
     const SampleQueue = new Function(queueSource + '; return SampleQueue;')();
     const queue = new SampleQueue();
     const node = context.createScriptProcessor(1024, 0, 1);
-    node.onaudioprocess = (event) => queue.fill(event.outputBuffer.getChannelData(0));
+    node.onaudioprocess = (event) => {
+      queue.fill(event.outputBuffer.getChannelData(0));
+      if (sound && queue.played === sound.posted) suspendWhenSilent();
+    };
     node.connect(context.destination);
     return Promise.resolve({
       post: (samples) => queue.push(samples),
@@ -222,7 +474,7 @@ var webPage = (function () {
     });
   }
   function startSound() {
-    if (sound || keysUrl !== null) return;
+    if (sound || keysUrl !== null || typeof AudioContext !== 'function') return;
     try {
       const context = new AudioContext({ sampleRate: rate });
       sound = { context, player: null, posted: 0, bellUntil: 0 };
@@ -230,10 +482,26 @@ var webPage = (function () {
         (player) => {
           player.setVolume(volume / 100);
           sound.player = player;
+          suspendWhenSilent();
         }, (error) => notice('No sound: ' + error));
     } catch (error) {
       notice('No sound: ' + error);
     }
+  }
+  // Suspends the sound once nothing has been queued or rung for a while.
+  function suspendWhenSilent() {
+    if (silenceTimer !== null) return;
+    silenceTimer = setTimeout(() => {
+      silenceTimer = null;
+      const quiet = sound.player && sound.player.played() === sound.posted &&
+                    performance.now() - lastQueued >= kSilenceBeforeSuspend &&
+                    sound.context.currentTime >= sound.bellUntil;
+      if (!quiet) return suspendWhenSilent();
+      if (sound.context.state === 'running') sound.context.suspend();
+    }, kSilenceBeforeSuspend);
+  }
+  function wakeSound() {
+    if (sound && sound.context.state === 'suspended') sound.context.resume();
   }
   function soundRunning() {
     return sound && sound.player && sound.context.state === 'running';
@@ -246,7 +514,8 @@ var webPage = (function () {
   // The PC speaker's beep: a square wave of about 896 Hz for a fifth of a second; a bell while
   // the last beep still sounds adds nothing.
   function ringBell() {
-    if (!sound || sound.context.state !== 'running') return;
+    if (!sound) return;
+    wakeSound();
     const context = sound.context;
     if (context.currentTime < sound.bellUntil) return;
     const tone = context.createOscillator();
@@ -258,27 +527,124 @@ var webPage = (function () {
     tone.start();
     sound.bellUntil = context.currentTime + 0.2;
     tone.stop(sound.bellUntil);
+    suspendWhenSilent();
   }
 
-  // --- The keyboard.
+  // --- The keyboard, and the on-screen keypad that presses the same PC keys.
   let wakeKeys = null;
   function keyModifiers(event) {
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
            (event.getModifierState('AltGraph') ? 8 : 0) |
            (event.getModifierState('NumLock') ? 16 : 0);
   }
+  function keyTaken(taken) {
+    if (taken && wakeKeys) wakeKeys();
+    return taken;
+  }
+  // A key event of the page's keyboard or keypad: KeyboardEvent.code, .key and modifiers.
+  function pressKey(code, key, modifiers) {
+    startSound();
+    wakeSound();
+    if (!started) return 0;
+    return keyTaken(ccall('keldrav_key', 'number', ['string', 'string', 'number'], [code, key, modifiers]));
+  }
+  function typeText(text) {
+    startSound();
+    wakeSound();
+    if (!started) return;
+    for (const character of text) keyTaken(ccall('keldrav_type', 'number', ['string'], [character]));
+  }
   function listenToKeys() {
     document.addEventListener('keydown', (event) => {
-      if (event.target instanceof HTMLInputElement) return;
-      startSound();
-      if (sound && sound.context.state === 'suspended') sound.context.resume();
-      if (!started) return;
-      const taken = ccall('keldrav_key', 'number', ['string', 'string', 'number'],
-                          [event.code, event.key, keyModifiers(event)]);
-      if (taken) {
-        event.preventDefault();
-        if (wakeKeys) wakeKeys();
+      if (event.target instanceof HTMLInputElement || event.target instanceof HTMLButtonElement &&
+          (event.key === 'Enter' || event.key === ' ')) {
+        return;
       }
+      if (pressKey(event.code, event.key, keyModifiers(event))) event.preventDefault();
+    });
+  }
+  const kNumLock = 16;
+  // A held pen key repeats as a held key does: after half a second, about 11 times a second.
+  const kRepeatDelay = 500;
+  const kRepeatEvery = 92;
+  function listenToKeypad() {
+    for (const key of document.querySelectorAll('#keypad [data-code]')) {
+      let repeat = null;
+      const stop = () => {
+        clearTimeout(repeat);
+        clearInterval(repeat);
+        repeat = null;
+        key.classList.remove('held');
+      };
+      key.addEventListener('pointerdown', (event) => {
+        event.preventDefault();
+        stop();
+        key.classList.add('held');
+        const press = () => pressKey(key.dataset.code, key.dataset.key, kNumLock);
+        press();
+        if (key.dataset.repeats !== undefined) {
+          repeat = setTimeout(() => { repeat = setInterval(press, kRepeatEvery); }, kRepeatDelay);
+        }
+      });
+      for (const end of ['pointerup', 'pointercancel', 'pointerleave']) key.addEventListener(end, stop);
+      key.addEventListener('contextmenu', (event) => event.preventDefault());
+    }
+    const field = element('typed');
+    if (field) {
+      // What is typed into the field becomes keys at once; Enter and Backspace as keys too.
+      field.addEventListener('input', () => {
+        typeText(field.value);
+        field.value = '';
+      });
+      field.addEventListener('keydown', (event) => {
+        if (event.key === 'Enter' || (event.key === 'Backspace' && field.value === '')) {
+          event.preventDefault();
+          pressKey(event.key, event.key, 0);
+        }
+      });
+    }
+    const toggle = element('show-keypad');
+    if (toggle) toggle.addEventListener('click', () => showKeypad(element('keypad').hidden));
+    // On a touch screen the keypad shows by itself; a tap on the screen shows it too.
+    if (matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) showKeypad(true);
+    element('screen').addEventListener('pointerdown', (event) => {
+      startSound();
+      wakeSound();
+      if (event.pointerType === 'touch') showKeypad(true);
+    });
+  }
+  function showKeypad(shown) {
+    element('keypad').hidden = !shown;
+    const toggle = element('show-keypad');
+    if (toggle) toggle.textContent = shown ? 'Hide the keypad' : 'Show the keypad';
+  }
+
+  // --- The page's tools: fullscreen, screenshot, the WAV, the volume, the drive's files.
+  function listenToTools() {
+    const volumeInput = element('volume');
+    if (volumeInput) {
+      volumeInput.value = volume;
+      volumeInput.addEventListener('input', () => setVolume(Number(volumeInput.value)));
+    }
+    const uploadInput = element('upload');
+    if (uploadInput) uploadInput.addEventListener('change', () => upload(uploadInput.files));
+    const fullscreen = element('fullscreen');
+    if (fullscreen) {
+      fullscreen.hidden = !document.fullscreenEnabled;
+      fullscreen.addEventListener('click', () => {
+        if (document.fullscreenElement) document.exitFullscreen();
+        else element('app').requestFullscreen().catch(() => {});
+      });
+    }
+    const screenshot = element('screenshot');
+    if (screenshot) screenshot.addEventListener('click', saveScreenshot);
+    const wav = element('wav');
+    if (wav) wav.addEventListener('click', () => download(wavFile(playedBytes()), 'keldrav.wav'));
+    // Files dropped anywhere on the page go to drive C:.
+    document.addEventListener('dragover', (event) => event.preventDefault());
+    document.addEventListener('drop', (event) => {
+      event.preventDefault();
+      if (event.dataTransfer && event.dataTransfer.files.length) upload(event.dataTransfer.files);
     });
   }
 
@@ -289,6 +655,7 @@ var webPage = (function () {
       FS.mount(IDBFS, {}, driveDirectory);
       await syncDrive(true);
     }
+    await openSharedFile();
     listDrive();
     if (keysUrl !== null) {
       const response = await fetch(keysUrl).catch(() => null);
@@ -300,23 +667,28 @@ var webPage = (function () {
     addRunDependency('keldrav-page');
     prepare().then(() => {
       started = true;
-      drawFrames();
       removeRunDependency('keldrav-page');
     }, (problem) => {
       notice('keldrav: ' + problem);
       appendPre({ id: 'status' }, '2');
     });
   }];
+  Module.onRuntimeInitialized = () => {
+    watchScreenSize();
+    requestFrame();
+  };
   addEventListener('DOMContentLoaded', () => {
     listenToKeys();
-    const volumeInput = element('volume');
-    if (volumeInput) {
-      volumeInput.value = volume;
-      volumeInput.addEventListener('input', () => setVolume(Number(volumeInput.value)));
-    }
-    const uploadInput = element('upload');
-    if (uploadInput) uploadInput.addEventListener('change', () => upload(uploadInput.files));
+    listenToKeypad();
+    listenToTools();
   });
+
+  // The end in a sentence.
+  function endSentence(status) {
+    if (status === 0) return 'The program has ended: S at the menu. Start again to draw a new signal.';
+    if (status === 130) return 'The program was stopped by Ctrl-C or Ctrl-Break in an answer line.';
+    return 'The program stopped on an error (status ' + status + '): its report is on the screen above.';
+  }
 
   const turn = new MessageChannel();
   let turnTaken = null;
@@ -332,28 +704,36 @@ var webPage = (function () {
     scriptProblem: (line) => notice('keldrav: ' + keysUrl + ': ' + line),
     ended: (status) => {
       started = false;
+      requestFrame();
       if (keysUrl !== null) appendPre({ id: 'status' }, String(status));
       const end = element('ended');
       if (end) {
-        element('ended-status').textContent = String(status);
+        end.dataset.status = String(status);
+        element('ended-sentence').textContent = endSentence(status);
         end.hidden = false;
       }
     },
+    requestFrame,
     // A turn for the browser: a message to this page is handled after what is waiting.
     yieldOnce: () => new Promise((resolve) => {
       turnTaken = resolve;
       turn.port2.postMessage(0);
     }),
-    waitForKey: (milliseconds) => new Promise((resolve) => {
-      const timer = setTimeout(() => { wakeKeys = null; resolve(); }, milliseconds);
-      wakeKeys = () => { clearTimeout(timer); wakeKeys = null; resolve(); };
+    // Until the next key, with no timer.
+    waitForKey: () => new Promise((resolve) => {
+      wakeKeys = () => { wakeKeys = null; resolve(); };
     }),
     queueSamples: (samples) => {
+      const copy = samples.slice();
+      keepPlayed(copy);
+      wakeSound();
       if (!soundRunning()) return;
-      sound.player.post(samples.slice());
-      sound.posted += samples.length;
+      sound.posted += copy.length;
+      sound.player.post(copy);  // the copy's buffer goes to the sound's thread
     },
-    queuedSamples: () => (soundRunning() ? sound.posted - sound.player.played() : 0),
+    // How many samples wait to be played; -1 when no sound runs, and the clock paces instead.
+    queuedSamples: () => (soundRunning() ? sound.posted - sound.player.played() : -1),
+    showPass,
     persistDrive: async () => {
       await syncDrive(false);
       listDrive();

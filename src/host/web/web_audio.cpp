@@ -1,5 +1,9 @@
-// The port bytes to the page's sound, the player held back while the queue is full.
+// The port bytes to the page's sound in blocks, the player held back while the queue is full.
 #include "host/web/web_audio.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
 
 #include "host/web/web_page.h"
 
@@ -7,7 +11,16 @@ namespace keldrav {
 
 namespace {
 
-constexpr std::size_t kQueueLimit = WebAudio::kRate / 20;  // about 50 ms of samples
+// A block of about 46 ms goes to the page at once: one message to the sound's thread and one
+// wake-up of the program for every block rather than for every pass.
+constexpr std::size_t kBlock = 2048;
+// The player waits while more than this is queued, until only the lower mark is.
+constexpr double kQueuedMostMilliseconds = 150;
+constexpr double kQueuedAfterWaitMilliseconds = 100;
+
+double millisecondsOf(std::size_t samples) {
+  return static_cast<double>(samples) * 1000 / WebAudio::kRate;
+}
 
 }  // namespace
 
@@ -16,11 +29,34 @@ void WebAudio::write(std::uint8_t value) {
 }
 
 void WebAudio::write(std::span<const std::uint8_t> values) {
-  page::queueSamples(values.data(), values.size());
-  for (std::size_t queued = page::queuedSamples(); queued > kQueueLimit;
-       queued = page::queuedSamples()) {
-    const auto overMilliseconds = static_cast<int>((queued - kQueueLimit) * 1000 / WebAudio::kRate);
-    page::pause(overMilliseconds > 0 ? overMilliseconds : 1);
+  if (!std::equal(values.begin(), values.end(), shownPass_.begin(), shownPass_.end())) {
+    shownPass_.assign(values.begin(), values.end());
+    page::showPass(shownPass_.data(), shownPass_.size());
+  }
+  block_.insert(block_.end(), values.begin(), values.end());
+  if (block_.size() >= kBlock)
+    handOn();
+}
+
+void WebAudio::idle() {
+  if (!block_.empty())
+    handOn();
+}
+
+void WebAudio::handOn() {
+  page::queueSamples(block_.data(), block_.size());
+  const std::size_t count = block_.size();
+  block_.clear();
+  // With no sound the bytes play on the clock: a run starts again after a pause.
+  const double now = emscripten_get_now();
+  clockDone_ = std::max(clockDone_, now) + millisecondsOf(count);
+  for (;;) {
+    const std::optional<std::size_t> queued = page::queuedSamples();
+    const double queuedMilliseconds =
+        queued ? millisecondsOf(*queued) : clockDone_ - emscripten_get_now();
+    if (queuedMilliseconds <= kQueuedMostMilliseconds)
+      return;
+    page::pause(std::max(1, static_cast<int>(queuedMilliseconds - kQueuedAfterWaitMilliseconds)));
   }
 }
 

@@ -1,9 +1,11 @@
 // The page's sound as a port sink: each port byte is one 8-bit unsigned sample at 44100 a
-// second, played through the page's Web Audio, whose pace becomes the player's.
+// second, played through the page's Web Audio, whose pace becomes the player's. Where the page
+// has no sound running the bytes are paced by the clock at the same rate.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "host/machine/port_sink.h"
 
@@ -14,8 +16,20 @@ class WebAudio final : public PortSink {
   static constexpr unsigned kRate = 44100;
 
   void write(std::uint8_t value) override;
-  // A pass at a time; waits while about 50 ms of samples are queued.
+  // A pass at a time, handed on in blocks; the player is held back while more than about
+  // 150 ms of samples wait to be played.
   void write(std::span<const std::uint8_t> values) override;
+  // The last block goes to the player now rather than with the next.
+  void idle() override;
+
+ private:
+  void handOn();
+
+  std::vector<std::uint8_t> block_;
+  std::vector<std::uint8_t> shownPass_;
+  // With no sound: when the clock's player will have played the bytes handed on so far, in
+  // milliseconds of the page's clock.
+  double clockDone_ = 0;
 };
 
 }  // namespace keldrav

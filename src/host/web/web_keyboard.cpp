@@ -5,23 +5,11 @@
 
 namespace keldrav {
 
-namespace {
-
-// After this many quiet checks in a row found nothing, the program waits for a key, looking
-// again at least this often.
-constexpr int kQuietChecksBeforeRest = 100;
-constexpr int kRestMilliseconds = 250;
-
-}  // namespace
-
 KeyState WebKeyboard::checkKey(bool quiet) {
-  if (quiet && keys_.empty()) {
-    if (++quietEmptyChecks_ >= kQuietChecksBeforeRest)
-      page::waitForKey(kRestMilliseconds);
-    else
-      page::yieldIfDue();
+  if (keys_.checkWaits(quiet)) {
+    page::waitForKey();
+    keys_.waitEnded();
   } else {
-    quietEmptyChecks_ = 0;
     page::yieldIfDue();
   }
   if (!keys_.empty())
@@ -31,11 +19,7 @@ KeyState WebKeyboard::checkKey(bool quiet) {
 }
 
 KeyPress WebKeyboard::takeKey() {
-  if (keys_.empty())
-    return {};
-  const KeyPress key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return keys_.take();
 }
 
 void WebKeyboard::discardKeys() {
@@ -48,11 +32,8 @@ void PageBell::ring() {
 
 void WebKeyboard::press(KeyPress key) {
   caughtUp_ = false;
-  if (keys_.size() < kBufferSize) {
-    keys_.push_back(key);
-    return;
-  }
-  page::bell();
+  if (!keys_.push(key))
+    page::bell();
 }
 
 KeyState TurnTakingKeys::checkKey(bool quiet) {

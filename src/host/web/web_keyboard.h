@@ -2,21 +2,16 @@
 // key events, and a key script that gives the browser its turns while it plays.
 #pragma once
 
-#include <cstddef>
-#include <deque>
-
 #include "host/machine/bell.h"
+#include "host/machine/key_buffer.h"
 #include "host/machine/key_source.h"
 
 namespace keldrav {
 
 class WebKeyboard : public KeySource {
  public:
-  // The PC's keyboard buffer holds 15 keys; a key pressed when it is full is lost with a beep.
-  static constexpr std::size_t kBufferSize = 15;
-
-  // A program that keeps finding nothing, with nothing new on the screen or the port, waits
-  // for the next key while the browser runs; any other check gives the browser its turn now
+  // A program that keeps finding nothing, with nothing new on the screen or the port, sleeps
+  // until the next key while the browser runs; any other check gives the browser its turn now
   // and then.
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
@@ -29,8 +24,7 @@ class WebKeyboard : public KeySource {
   bool caughtUp() const { return caughtUp_; }
 
  private:
-  std::deque<KeyPress> keys_;
-  int quietEmptyChecks_ = 0;
+  KeyBuffer keys_;
   bool caughtUp_ = false;
 };
 

@@ -16,8 +16,8 @@
 #include "host/web/web_audio.h"
 #include "host/web/web_drive.h"
 #include "host/web/web_keyboard.h"
-#include "host/web/web_keys.h"
 #include "host/web/web_page.h"
+#include "host/web_keys/web_keys.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
@@ -82,6 +82,18 @@ EMSCRIPTEN_KEEPALIVE int keldrav_key(const char* code, const char* key, int modi
   if (keldrav::pageKeyboard == nullptr)
     return 0;
   const auto press = keldrav::pageKeyPress(code, key, modifiers);
+  if (!press)
+    return 0;
+  keldrav::pageKeyboard->press(*press);
+  return 1;
+}
+
+// A character typed as text (the page's text field, a phone's keyboard): 1 when it became a
+// key of the program.
+EMSCRIPTEN_KEEPALIVE int keldrav_type(const char* character) {
+  if (keldrav::pageKeyboard == nullptr)
+    return 0;
+  const auto press = keldrav::typedKeyPress(character);
   if (!press)
     return 0;
   keldrav::pageKeyboard->press(*press);

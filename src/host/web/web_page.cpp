@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "host/web/web_screen.h"
+
 namespace {
 
 // The script's bytes, in memory the program frees; null for none.
@@ -25,15 +27,25 @@ EM_JS(void, pageBell, (), { webPage.bell(); });
 EM_JS(void, pageEnded, (int status), { webPage.ended(status); });
 EM_JS(void, pageScriptProblem, (const char* line), { webPage.scriptProblem(UTF8ToString(line)); });
 EM_ASYNC_JS(void, pageYield, (), { await webPage.yieldOnce(); });
-EM_ASYNC_JS(void, pageWaitForKey, (int milliseconds), { await webPage.waitForKey(milliseconds); });
+EM_ASYNC_JS(void, pageWaitForKey, (), { await webPage.waitForKey(); });
+EM_JS(void, pageRequestFrame, (), { webPage.requestFrame(); });
 EM_JS(void, pageQueueSamples, (const std::uint8_t* samples, std::size_t count),
       { webPage.queueSamples(HEAPU8.subarray(samples, samples + count)); });
 EM_JS(double, pageQueuedSamples, (), { return webPage.queuedSamples(); });
+EM_JS(void, pageShowPass, (const std::uint8_t* samples, std::size_t count),
+      { webPage.showPass(HEAPU8.subarray(samples, samples + count)); });
 EM_ASYNC_JS(void, pagePersistDrive, (), { await webPage.persistDrive(); });
 
 // The program runs this long at most before the browser gets its turn.
 constexpr double kTurnMilliseconds = 12;
 double lastTurn = 0;
+
+// The canvas is drawn only when the browser gets its turn and the picture is old, so that a
+// still screen costs nothing.
+void drawIfOld() {
+  if (keldrav::page::pictureIsOld(emscripten_get_now()))
+    pageRequestFrame();
+}
 
 }  // namespace
 
@@ -76,16 +88,19 @@ void scriptProblem(const std::string& line) {
 void yieldIfDue() {
   if (emscripten_get_now() - lastTurn < kTurnMilliseconds)
     return;
+  drawIfOld();
   pageYield();
   lastTurn = emscripten_get_now();
 }
 
-void waitForKey(int milliseconds) {
-  pageWaitForKey(milliseconds);
+void waitForKey() {
+  drawIfOld();
+  pageWaitForKey();
   lastTurn = emscripten_get_now();
 }
 
 void pause(int milliseconds) {
+  drawIfOld();
   emscripten_sleep(static_cast<unsigned>(milliseconds));
   lastTurn = emscripten_get_now();
 }
@@ -94,11 +109,19 @@ void queueSamples(const std::uint8_t* samples, std::size_t count) {
   pageQueueSamples(samples, count);
 }
 
-std::size_t queuedSamples() {
-  return static_cast<std::size_t>(pageQueuedSamples());
+std::optional<std::size_t> queuedSamples() {
+  const double queued = pageQueuedSamples();
+  if (queued < 0)
+    return std::nullopt;
+  return static_cast<std::size_t>(queued);
+}
+
+void showPass(const std::uint8_t* samples, std::size_t count) {
+  pageShowPass(samples, count);
 }
 
 void persistDrive() {
+  drawIfOld();
   pagePersistDrive();
 }
 

@@ -26,17 +26,21 @@ void ended(int status);
 // Tells the page that the key script cannot be used, and why.
 void scriptProblem(const std::string& line);
 
-// Lets the browser run (events, frames, sound) when the program has held it for a while.
+// Each of these lets the browser run, the canvas drawn first when its picture is old.
+// When the program has held the browser for a while, for a turn:
 void yieldIfDue();
-// Lets the browser run until a key arrives or the milliseconds have passed.
-void waitForKey(int milliseconds);
-// Lets the browser run for the milliseconds.
+// Until a key arrives, with no wake-up before:
+void waitForKey();
+// For the milliseconds:
 void pause(int milliseconds);
 
-// The sound: samples handed to the player of the page, and how many are still queued
-// there; nothing is queued while the page has no sound running.
+// The sound: samples handed to the player of the page (which also keeps the last of them for
+// the page to show and download), and how many are still queued there; nothing when the page
+// has no sound running.
 void queueSamples(const std::uint8_t* samples, std::size_t count);
-std::size_t queuedSamples();
+std::optional<std::size_t> queuedSamples();
+// The pass being played, for the page's picture of it.
+void showPass(const std::uint8_t* samples, std::size_t count);
 
 // Writes the drive's files to the browser's storage; returns once they are there.
 void persistDrive();

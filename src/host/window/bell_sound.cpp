@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/process/sound_system.h"
+#include "host/sound/sound_system.h"
 
 namespace keldrav {
 

@@ -17,26 +17,33 @@
 #include <thread>
 #include <vector>
 
+#include "app/program_flow.h"
 #include "host/picture/enlarged_picture.h"
 #include "host/picture/icon_image.h"
-#include "host/picture/picture_file.h"
 #include "host/picture/picture_scale.h"
+#include "host/picture/picture_watch.h"
 #include "host/picture/screen_image.h"
+#include "host/picture_files/picture_file.h"
+#include "host/picture_files/png_file.h"
 #include "host/process/termination_signals.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
 #include "host/window/window_keyboard.h"
 #include "host/window/window_manager.h"
+#include "pc/code_page_437.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
 
 namespace {
 
-constexpr const char* kTitle = "Generador de señales";
-
-// The CGA blinks text at 16 frames on, 16 off of its 60 Hz picture.
-constexpr Uint64 kBlinkMilliseconds = 267;
+// The program's title in the desktop's characters, then what the port is doing.
+std::string windowTitle(const std::string& portStatus) {
+  std::string title;
+  for (const char c : kProgramTitle)
+    title += utf8OfCode(static_cast<std::uint8_t>(c));
+  return portStatus.empty() ? title : title + " - " + portStatus;
+}
 
 struct SdlDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -116,17 +123,17 @@ class Window {
   // The video memory, the blink phase it uses, or the window has changed since the last frame.
   bool hasNewPicture(Uint64 now) const;
   // Milliseconds until the blinking characters shown change phase; none when none are shown.
-  std::optional<Uint64> untilBlink(Uint64 now) const;
+  std::optional<Uint64> untilBlink(Uint64 now) const { return watch_.untilBlink(now); }
   // Shows the video memory when it, the blink phase it uses, or the window has changed.
   void drawFrame();
   void ringBells(int bells);
+  // The title with the port's status, set when it changed.
+  void showTitle(const std::string& portStatus);
   // Milliseconds from one frame to the next: a little less than the display's refresh, so
   // that a present that waits for the refresh gets every one.
   Uint64 frameWait() const { return frameWait_; }
 
  private:
-  // The picture shown is not the video memory as it is, in the blink phase of the moment.
-  bool shownIsOld(Uint64 now) const;
   void showIcon();
   void toggleFullscreen();
   void toggleCoveringDisplay();
@@ -145,23 +152,21 @@ class Window {
   std::unique_ptr<BellSound> bell_;
   KeyEvents keyEvents_;
   Uint64 frameWait_ = 14;
-  std::uint64_t shownChanges_ = 0;
-  bool shownOnce_ = false;
-  bool shownBlink_ = true;
-  bool shownBlinks_ = false;  // the picture shown has blinking characters
+  PictureWatch watch_;
   bool windowChanged_ = true;
   std::string screenshotsDir_;
+  std::string shownStatus_;
   bool covering_ = false;  // the window covers the display in place of a window manager
   SDL_Rect windowed_{};    // where it was before
-  Rgb border_{};
 };
 
 std::optional<StartError> Window::open(const Options& options) {
   screenshotsDir_ = options.screenshotsDir;
   const int scale = displayFittingScale(options.scale);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window_.reset(SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 windowWidth(scale), windowHeight(scale), flags));
+  window_.reset(SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, windowWidth(scale), windowHeight(scale),
+                                 flags));
   if (!window_)
     return deviceError(sdlProblem("cannot open a window"));
   showIcon();
@@ -207,7 +212,7 @@ void Window::takeEvents(WindowKeyboard& keyboard) {
         keyboard.wake();
     }
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
-      shownOnce_ = false;  // the textures lost what they held
+      watch_.forget();  // the textures lost what they held
     switch (keyEvents_.take(event, presses)) {
       case WindowKey::ToggleFullscreen:
         toggleFullscreen();
@@ -224,37 +229,15 @@ void Window::takeEvents(WindowKeyboard& keyboard) {
     keyboard.press(press);
 }
 
-bool blinkVisibleAt(Uint64 now) {
-  return (now / kBlinkMilliseconds) % 2 == 0;
-}
-
-bool Window::shownIsOld(Uint64 now) const {
-  return !shownOnce_ || videoChanges() != shownChanges_ ||
-         (shownBlinks_ && blinkVisibleAt(now) != shownBlink_);
-}
-
 bool Window::hasNewPicture(Uint64 now) const {
-  return shownIsOld(now) || windowChanged_;
-}
-
-std::optional<Uint64> Window::untilBlink(Uint64 now) const {
-  if (!shownBlinks_)
-    return std::nullopt;
-  return kBlinkMilliseconds - now % kBlinkMilliseconds;
+  return watch_.isOld(now) || windowChanged_;
 }
 
 void Window::drawFrame() {
   const Uint64 now = SDL_GetTicks64();
-  const bool blinkVisible = blinkVisibleAt(now);
-  if (shownIsOld(now)) {
-    const VideoState state = copyVideoState();
-    const ScreenImage image = renderScreen(state, blinkVisible);
+  if (watch_.isOld(now)) {
+    const ScreenImage& image = watch_.refresh(now);
     SDL_UpdateTexture(texture_.get(), nullptr, image.rgb.data(), ScreenImage::kWidth * 3);
-    border_ = borderColour(state);
-    shownChanges_ = state.changes;
-    shownOnce_ = true;
-    shownBlink_ = blinkVisible;
-    shownBlinks_ = hasBlinkingText(state);
     windowChanged_ = true;
   }
   if (!windowChanged_)
@@ -281,7 +264,8 @@ void Window::showPicture(const PictureScale& scale) {
   } else {
     source = texture_.get();  // no render targets: nearest pixels straight to the final size
   }
-  SDL_SetRenderDrawColor(renderer, border_.red, border_.green, border_.blue, 255);
+  const Rgb border = watch_.border();
+  SDL_SetRenderDrawColor(renderer, border.red, border.green, border.blue, 255);
   SDL_RenderClear(renderer);
   const SDL_Rect picture{scale.x, scale.y, scale.width, scale.height};
   SDL_RenderCopy(renderer, source, nullptr, &picture);
@@ -307,6 +291,13 @@ SDL_Texture* Window::prescaled(int across, int down) {
 void Window::ringBells(int bells) {
   if (bells > 0)
     bell_->ring();
+}
+
+void Window::showTitle(const std::string& portStatus) {
+  if (portStatus == shownStatus_)
+    return;
+  shownStatus_ = portStatus;
+  SDL_SetWindowTitle(window_.get(), windowTitle(portStatus).c_str());
 }
 
 void Window::showIcon() {
@@ -418,7 +409,8 @@ class ProgramThread {
 
 StartResult<int> runInWindow(const Options& options,
                              const std::function<std::optional<StartError>()>& startDevices,
-                             const std::function<int(KeySource& keys, Bell& bell)>& program) {
+                             const std::function<int(KeySource& keys, Bell& bell)>& program,
+                             const std::function<std::string()>& portStatus) {
   SdlVideo video;
   if (auto failed = video.start())
     return *failed;
@@ -449,13 +441,17 @@ StartResult<int> runInWindow(const Options& options,
         nextFrame = SDL_GetTicks64() + window.frameWait();
         continue;
       }
+      // Asked before the title: a program that waits has told the port that it stopped
+      // playing, so the title it is left with is the one for the wait.
+      const bool programWaits = keyboard.programWaits();
+      window.showTitle(portStatus());
       // Asleep until an event or a wake, or until the next frame when a new picture waits
       // for it, or the next phase of the blinking characters. A program that does not wait
       // may draw for a while between key checks: its screen is looked at once a frame.
       std::optional<Uint64> wait = window.untilBlink(now);
       if (newPicture)
         wait = nextFrame - now;
-      else if (!keyboard.programWaits())
+      else if (!programWaits)
         wait = std::min(wait.value_or(window.frameWait()), window.frameWait());
       if (wait)
         SDL_WaitEventTimeout(nullptr, static_cast<int>(*wait));

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "host/command_line/options.h"
 #include "host/machine/bell.h"
@@ -15,9 +16,12 @@ namespace keldrav {
 // Opens the window, starts the devices and runs program(keyboard, bell) on a program thread,
 // showing the video memory once a frame until the program ends; gives the program's status. Closing
 // the window makes every later key check find Shutdown. When no window can be opened (no
-// display) or the devices do not start, nothing is run and the result is why.
+// display) or the devices do not start, nothing is run and the result is why. The title
+// shows the program's title and portStatus(), asked on the window thread once the devices
+// have started.
 StartResult<int> runInWindow(const Options& options,
                              const std::function<std::optional<StartError>()>& startDevices,
-                             const std::function<int(KeySource& keys, Bell& bell)>& program);
+                             const std::function<int(KeySource& keys, Bell& bell)>& program,
+                             const std::function<std::string()>& portStatus);
 
 }  // namespace keldrav

@@ -12,9 +12,7 @@ namespace keldrav {
 
 namespace {
 
-// A program that keeps checking for keys while it writes nothing waits once this many checks
-// in a row found nothing; a key, the close or a wake ends the wait at once.
-constexpr int kQuietChecksBeforeWait = 100;
+// A termination signal cannot wake a waiting key check: it is looked for this often.
 constexpr std::chrono::milliseconds kSignalLook{100};
 
 }  // namespace
@@ -31,12 +29,10 @@ KeyState WindowKeyboard::checkKey(bool quiet) {
     wakeWindow_();
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!quiet || !keys_.empty()) {
-    quietEmptyChecks_ = 0;
-  } else if (!closed_ && ++quietEmptyChecks_ >= kQuietChecksBeforeWait) {
+  // A key, the close or a wake ends the wait at once.
+  if (!closed_ && keys_.checkWaits(quiet)) {
     const std::uint64_t wakes = wakes_;
     programWaits_ = true;
-    // A termination signal cannot wake this wait: it is looked for a few times a second.
     while (!changed_.wait_for(lock, kSignalLook, [this, wakes] {
       return !keys_.empty() || closed_ || wakes_ != wakes;
     })) {
@@ -44,10 +40,7 @@ KeyState WindowKeyboard::checkKey(bool quiet) {
         break;
     }
     programWaits_ = false;
-    // The key ends the run of checks that found nothing: after it the program takes its
-    // time again before it waits, as it does after any other key.
-    if (!keys_.empty())
-      quietEmptyChecks_ = 0;
+    keys_.waitEnded();
   }
   if (closed_)
     return KeyState::Shutdown;
@@ -56,11 +49,7 @@ KeyState WindowKeyboard::checkKey(bool quiet) {
 
 KeyPress WindowKeyboard::takeKey() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (keys_.empty())
-    return {};
-  const KeyPress key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return keys_.take();
 }
 
 void WindowKeyboard::discardKeys() {
@@ -76,8 +65,7 @@ void WindowKeyboard::ring() {
 void WindowKeyboard::press(KeyPress key) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (keys_.size() < kBufferSize) {
-      keys_.push_back(key);
+    if (keys_.push(key)) {
       changed_.notify_all();
       return;
     }

@@ -4,13 +4,12 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 
 #include "host/machine/bell.h"
+#include "host/machine/key_buffer.h"
 #include "host/machine/key_source.h"
 
 namespace keldrav {
@@ -19,9 +18,6 @@ namespace keldrav {
 // them.
 class WindowKeyboard : public KeySource, public Bell {
  public:
-  // The PC's keyboard buffer holds 15 keys; a key pressed when it is full is lost with a beep.
-  static constexpr std::size_t kBufferSize = 15;
-
   // wakeWindow is called on the program thread when the window thread has something to show
   // or sound: the screen changed, or a bell was asked for. It must not block.
   explicit WindowKeyboard(std::function<void()> wakeWindow = [] {});
@@ -49,13 +45,12 @@ class WindowKeyboard : public KeySource, public Bell {
   std::function<void()> wakeWindow_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<KeyPress> keys_;
+  KeyBuffer keys_;  // held under mutex_
   bool closed_ = false;
   std::uint64_t wakes_ = 0;
   std::atomic<int> bells_{0};
   std::atomic<bool> programWaits_{false};
   // The program thread's alone.
-  int quietEmptyChecks_ = 0;
   std::uint64_t toldChanges_ = 0;  // the screen's change count the window was last woken for
 };
 

@@ -1,6 +1,7 @@
 // The saved screen picture: 4:3 as the window shows it, whole-number copies where the size
 // allows, smoothing only across the 4:3 stretch, and no stroke lost or doubled.
 #include "host/picture/enlarged_picture.h"
+#include "host/picture_files/png_file.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/picture/png_file.h"
+#include "host/picture_files/png_file.h"
 #include "pc/font.h"
 
 namespace keldrav {

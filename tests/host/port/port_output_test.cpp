@@ -143,25 +143,6 @@ TEST_F(OpenPortOutputTest, WithoutPortTheDefaultDeviceIsUsedWhenItOpens) {
   EXPECT_TRUE(time.sleeps.empty());  // nothing paces without --rate
 }
 
-TEST_F(OpenPortOutputTest, HeadlessWithoutPortAMissingDefaultDeviceIsOneNotice) {
-  for (int error : {ENOENT, EACCES, ENXIO}) {
-    SCOPED_TRACE(error);
-    diagnostics.str("");
-    ppdev = PpdevLog{{}, error == ENXIO ? "claim" : "open", error};
-    Options headless;
-    headless.video = Options::Video::None;
-    auto output = open(headless);
-    ASSERT_TRUE(output);
-    output->write(1);
-    const std::string notice = diagnostics.str();
-    const std::string doing = error == ENXIO ? "cannot claim" : "cannot open";
-    EXPECT_TRUE(notice.starts_with("keldrav: " + doing + " the parallel port /dev/parport0: "))
-        << notice;
-    EXPECT_TRUE(notice.ends_with("; playing without a parallel port\n")) << notice;
-    EXPECT_EQ(notice.find('\n'), notice.size() - 1) << notice;
-  }
-}
-
 TEST_F(OpenPortOutputTest, AGivenPortThatCannotBeOpenedIsAStartUpError) {
   ppdev = PpdevLog{{}, "open", EACCES};
   Options options;
@@ -255,66 +236,127 @@ TEST_F(OpenPortOutputTest, AudioPacesInsteadOfTheClockAndEverySinkGetsEachByte) 
   EXPECT_EQ(ppdev.calls.size(), 3u + bytes.size() + 2u);  // open, claim, datadir .. release, close
 }
 
-// The window's choice when no port opens and nothing else was asked for: the sound card, or
-// with no card a stream paced at the rate into nothing; one notice line either way. Headless
-// runs and runs that chose --record or --audio keep the plain notice.
-TEST_F(OpenPortOutputTest, AWindowWithoutAPortPlaysOnTheSoundCardOrPacesTheStream) {
-  ppdev = PpdevLog{{}, "open", ENOENT};
+// Without --port and with no /dev/parport0, the usual machine today, one calm notice says
+// where the bytes go and at what pace: in the window the sound card stands in, or with no card
+// the stream is paced into nothing. The port's fix is given only where a node is there and
+// fails. Headless runs and runs that chose --record or --audio keep what they chose.
+TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
+  const std::string lp =
+      "cannot open the parallel port /dev/parport0: permission denied; join the group lp "
+      "(usermod -aG lp $USER, then log in again)";
+  const std::string noPortBehind =
+      "cannot claim the parallel port /dev/parport0: no parallel port behind this device node; "
+      "check that the port is enabled and that parport_pc found it";
   const struct {
     const char* name;
     Options::Video video;
+    PpdevLog ppdev;
     bool recording;
-    bool cardOpens;
+    std::optional<unsigned> rate;
+    bool cardOpens;  // when it is asked for
     bool cardAsked;
     bool paced;
-    std::vector<std::string> noticeParts;
+    std::string notice;
   } cases[] = {
       {"window, card",
        Options::Video::Window,
+       {{}, "open", ENOENT},
        false,
+       std::nullopt,
        true,
        true,
        false,
-       {"; playing on the sound card instead (", "--volume", "--port=none", "--record=FILE"}},
+       "no parallel port: playing on the sound card, 147.5 Hz a pass at 44100 bytes a second; "
+       "--port=DEVICE for a DAC"},
       {"window, no card",
        Options::Video::Window,
+       {{}, "open", ENOENT},
        false,
+       std::nullopt,
        false,
        true,
        true,
-       {"; no sound card either", "paced at 44100 bytes a second", "--audio", "--record=FILE"}},
+       "no parallel port and no sound card (cannot open the sound card: none here): the signal "
+       "goes nowhere, 147.5 Hz a pass at 44100 bytes a second; --port=DEVICE for a DAC, "
+       "--record=FILE keeps the bytes"},
+      {"window, a node refused, card",
+       Options::Video::Window,
+       {{}, "open", EACCES},
+       false,
+       8000,
+       true,
+       true,
+       false,
+       lp + "; playing on the sound card, 26.8 Hz a pass at 8000 bytes a second"},
+      {"window, a node refused, no card",
+       Options::Video::Window,
+       {{}, "open", EACCES},
+       false,
+       std::nullopt,
+       false,
+       true,
+       true,
+       lp + "; no sound card either (cannot open the sound card: none here): the signal goes "
+            "nowhere, 147.5 Hz a pass at 44100 bytes a second; --record=FILE keeps the bytes"},
       {"window, recording",
        Options::Video::Window,
+       {{}, "open", ENOENT},
        true,
+       std::nullopt,
        true,
        false,
        false,
-       {"; playing without a parallel port"}},
+       "no parallel port: the bytes go to the record"},
       {"headless",
        Options::Video::None,
+       {{}, "open", ENOENT},
        false,
+       std::nullopt,
        true,
        false,
        false,
-       {"; playing without a parallel port"}},
+       "no parallel port: the bytes go nowhere"},
+      {"headless, paced record",
+       Options::Video::None,
+       {{}, "open", ENOENT},
+       true,
+       1000,
+       true,
+       false,
+       true,
+       "no parallel port: the bytes go to the record, 3.34 Hz a pass at 1000 bytes a second"},
+      {"headless, no port behind the node",
+       Options::Video::None,
+       {{}, "claim", ENXIO},
+       false,
+       std::nullopt,
+       true,
+       false,
+       false,
+       noPortBehind + "; the bytes go nowhere"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     diagnostics.str("");
     time = FakeTime{};
+    ppdev = c.ppdev;
     std::vector<std::string> log;
     int cardsAsked = 0;
     environment.soundCard = [&](unsigned rate, unsigned volume,
                                 std::ostream&) -> StartResult<std::unique_ptr<PortSink>> {
       ++cardsAsked;
-      EXPECT_EQ(rate, 44100u);
+      EXPECT_EQ(rate, c.rate.value_or(44100u));
       EXPECT_EQ(volume, 50u);
-      if (!c.cardOpens)
-        return deviceError("--audio: cannot open the sound card: none here");
+      if (!c.cardOpens) {
+        StartError failure = deviceError("--audio: cannot open the sound card: none here; ...");
+        failure.cause = "cannot open the sound card: none here";
+        return failure;
+      }
       return std::unique_ptr<PortSink>(std::make_unique<LoggingSink>("card", log));
     };
     Options options;
     options.video = c.video;
+    options.rate = c.rate;
     if (c.recording)
       options.recordFile = dir.file("take.bin");
     auto output = open(options);
@@ -324,13 +366,10 @@ TEST_F(OpenPortOutputTest, AWindowWithoutAPortPlaysOnTheSoundCardOrPacesTheStrea
     EXPECT_EQ(cardsAsked, c.cardAsked ? 1 : 0);
     EXPECT_EQ(log.size(), c.cardAsked && c.cardOpens ? 3u : 0u);
     EXPECT_TRUE(time.sleeps.empty());  // nobody hears a stream that goes nowhere
-    EXPECT_EQ(time.coarseSleeps.size(), c.paced ? 1u : 0u);
-    const std::string notice = diagnostics.str();
-    EXPECT_TRUE(notice.starts_with("keldrav: cannot open the parallel port /dev/parport0: "))
-        << notice;
-    EXPECT_EQ(lineCount(notice), 1) << notice;
-    for (const std::string& part : c.noticeParts)
-      EXPECT_NE(notice.find(part), std::string::npos) << part << " in " << notice;
+    EXPECT_EQ(time.coarseSleeps.empty(), !c.paced);
+    EXPECT_EQ(diagnostics.str(), "keldrav: " + c.notice + "\n");
+    EXPECT_EQ(destinationsText(output->route()),
+              c.recording ? "record" : (c.cardAsked && c.cardOpens ? "sound card" : "nowhere"));
   }
 }
 

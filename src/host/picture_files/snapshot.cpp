@@ -1,11 +1,11 @@
 // The snapshot files.
-#include "host/picture/snapshot.h"
+#include "host/picture_files/snapshot.h"
 
 #include <cstring>
 #include <filesystem>
 
-#include "host/picture/picture_file.h"
-#include "host/picture/png_file.h"
+#include "host/picture_files/picture_file.h"
+#include "host/picture_files/png_file.h"
 
 namespace keldrav {
 std::optional<StartError> writeSnapshot(const std::string& dir, const std::string& name,

@@ -1,5 +1,5 @@
 // The audio subsystem, started quietly.
-#include "host/process/sound_system.h"
+#include "host/sound/sound_system.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

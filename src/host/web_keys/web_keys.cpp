@@ -1,5 +1,5 @@
 // The page's keyboard table and the layout's characters.
-#include "host/web/web_keys.h"
+#include "host/web_keys/web_keys.h"
 
 #include <array>
 #include <string>
@@ -171,6 +171,22 @@ std::optional<KeyPress> pageKeyPress(std::string_view code, std::string_view key
   if (numLockSwitches(place) && key != "Unidentified")
     held.numLock = character.has_value() != held.shift;
   return keyPressAt(layoutPosition(place, character), held);
+}
+
+std::optional<KeyPress> typedKeyPress(std::string_view character) {
+  const std::optional<char32_t> one = characterOf(character);
+  if (!one)
+    return std::nullopt;
+  const auto code = codeOfUnicode(*one);
+  if (!code)
+    return std::nullopt;
+  if (const auto place = placeOfCharacter(*code))
+    return keyPressAt(*place, {});
+  if (*code >= 'A' && *code <= 'Z') {
+    if (const auto place = placeOfCharacter(static_cast<std::uint8_t>(*code - 'A' + 'a')))
+      return keyPressAt(*place, {.shift = true});
+  }
+  return KeyPress{*code, scan::None};
 }
 
 }  // namespace keldrav

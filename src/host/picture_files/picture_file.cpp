@@ -1,5 +1,5 @@
 // Picture files made without following links.
-#include "host/picture/picture_file.h"
+#include "host/picture_files/picture_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

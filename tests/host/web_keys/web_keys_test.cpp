@@ -1,6 +1,6 @@
 // The page's key events as PC key presses: the place of the key (KeyboardEvent.code), the
 // layout's character and the real Num Lock state (KeyboardEvent.key), the modifiers.
-#include "host/web/web_keys.h"
+#include "host/web_keys/web_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,32 @@ TEST(PageKeys, EventsBecomeWhatThePcKeyboardServiceGives) {
     if (press)
       got = Codes{press->character, press->scan};
     EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+// The page's text field types a file name key by key, as the keyboard would.
+TEST(PageKeys, TypedCharactersAreTheKeysThatTypeThem) {
+  const struct {
+    const char* character;
+    std::optional<Codes> expected;
+  } cases[] = {
+      {"a", Codes{'a', scan::A}},
+      {"Z", Codes{'Z', scan::Z}},
+      {"7", Codes{'7', scan::Digit7}},
+      {".", Codes{'.', scan::Period}},
+      {" ", Codes{' ', scan::Space}},
+      {"_", Codes{'_', scan::None}},
+      {"ñ", Codes{164, scan::None}},
+      {"€", std::nullopt},
+      {"ab", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [character, expected] : cases) {
+    const std::optional<KeyPress> press = typedKeyPress(character);
+    std::optional<Codes> got;
+    if (press)
+      got = Codes{press->character, press->scan};
+    EXPECT_EQ(got, expected) << character;
   }
 }
 

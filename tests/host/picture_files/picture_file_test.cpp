@@ -1,6 +1,6 @@
 // Picture files written without following links: what each of the two ways does with what
 // already has the name, and with a write that fails.
-#include "host/picture/picture_file.h"
+#include "host/picture_files/picture_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -28,4 +28,10 @@ KeyPlace placeOfCode(std::string_view code);
 // modifier alone or a dead key.
 std::optional<KeyPress> pageKeyPress(std::string_view code, std::string_view key, int modifiers);
 
+// The key press that types one character (UTF-8) given as text, such as a phone's keyboard
+// gives it: the key whose plain character it is, a capital letter its key with Shift, any
+// other character of code page 437 with no key of its own. Nothing for a character outside
+// code page 437 or for more than one.
+std::optional<KeyPress> typedKeyPress(std::string_view character);
+
 }  // namespace keldrav

@@ -1,0 +1,59 @@
+# keldrav as installed: the icon theme's PNG files, drawn by the icon code the window uses; the
+# man page, compressed as installed manuals are; make install and make deb (CPack).
+set(ICON_SIZES 16 32 48 64 128 256)
+set(ICON_DIR ${PROJECT_BINARY_DIR}/icons)
+set(ICON_FILES)
+foreach(size ${ICON_SIZES})
+  list(APPEND ICON_FILES ${ICON_DIR}/${size}x${size}/apps/keldrav.png)
+endforeach()
+add_executable(make_icon tools/make_icon.cpp)
+target_link_libraries(make_icon PRIVATE keldrav_host)
+target_include_directories(make_icon PRIVATE src)
+add_custom_command(
+  OUTPUT ${ICON_FILES}
+  COMMAND make_icon ${ICON_DIR} ${ICON_SIZES}
+  DEPENDS make_icon
+  COMMENT "Drawing the icons")
+# The README's pictures at 4:3 as PrtSc saves them (make doc-pictures).
+add_executable(enlarge_picture EXCLUDE_FROM_ALL tools/enlarge_picture.cpp)
+target_link_libraries(enlarge_picture PRIVATE keldrav_host)
+target_include_directories(enlarge_picture PRIVATE src)
+configure_file(data/keldrav.1.in ${PROJECT_BINARY_DIR}/keldrav.1 @ONLY)
+set(MAN_PAGE ${PROJECT_BINARY_DIR}/keldrav.1.gz)
+add_custom_command(
+  OUTPUT ${MAN_PAGE}
+  COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/keldrav.1 > ${MAN_PAGE}
+  DEPENDS ${PROJECT_BINARY_DIR}/keldrav.1
+  COMMENT "Compressing the man page")
+add_custom_target(keldrav_icons ALL DEPENDS ${ICON_FILES} ${MAN_PAGE})
+
+# make install and make deb: the program, its manual, its desktop entry, icons, AppStream
+# metadata and bash completion. Installing builds nothing (make builds keldrav and the icons
+# first), so a package never waits for the tests to build.
+include(GNUInstallDirs)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+set(APP_ID org.keldrav.keldrav)
+install(TARGETS keldrav RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/${APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES data/keldrav.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME keldrav)
+
+set(CPACK_PACKAGE_NAME keldrav)
+set(CPACK_PACKAGE_VENDOR keldrav)
+set(CPACK_PACKAGE_CONTACT "keldrav developers <keldrav@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "signal generator: draw a waveform, play it out of the parallel port")
+# The package's long description, in lines of a Debian control file's width.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "keldrav is the signal generator of 1993 rebuilt for Linux. A waveform is drawn"
+  "with the numeric keypad on a CGA graphics screen and played one byte per sample"
+  "out of the parallel port into a digital-to-analogue converter, or on the sound"
+  "card. Signals are saved to and loaded from small text files.")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
