@@ -67,7 +67,7 @@ class PortStart {
   }
 
   // Where the bytes go and what plays, for the window's title; nothing before the start.
-  std::string statusText() const {
+  std::string statusText() {
     return status_ ? status_->text(PortStatus::Clock::now()) : std::string();
   }
 
