@@ -179,6 +179,14 @@ const ScriptEvent* KeyScriptParser::next() {
       return nullptr;
     }
     if (inQuote_) {
+      // Most characters of a text are printable ASCII, each the press of its code.
+      const auto byte = static_cast<unsigned char>(*at_);
+      if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+        ++at_;
+        event_.kind = ScriptEvent::Kind::Press;
+        event_.press = typedCharacterPress(byte);
+        return &event_;
+      }
       if (quotedCharacter())
         return &event_;
       if (problem_)

@@ -172,9 +172,8 @@ class TokenTable {
   }
 
   static std::size_t hash(const Name& name) {
-    const std::uint64_t mixed =
-        (name.low * 0x9E3779B97F4A7C15u) ^ (name.high * 0xC2B2AE3D27D4EB4Fu) ^ name.length;
-    return static_cast<std::size_t>((mixed * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits));
+    const std::uint64_t mixed = (name.low ^ (name.high << 1) ^ name.length) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(mixed >> (64 - kSlotBits));
   }
 
   void addPress(std::string_view name, KeyPlace place, Modifiers held) {
