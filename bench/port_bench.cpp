@@ -23,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-#include "host/command_line/options.h"
 #include "host/port/gpio_port.h"
 #include "host/port/port_clock.h"
 #include "host/port/port_output.h"
@@ -43,8 +42,8 @@ std::vector<std::uint8_t> signalPass() {
   return pass;
 }
 
-std::unique_ptr<PortOutput> openOrSkip(const Options& options, benchmark::State& state) {
-  auto opened = openPortOutput(options);
+std::unique_ptr<PortOutput> openOrSkip(const PortSettings& settings, benchmark::State& state) {
+  auto opened = openPortOutput(settings);
   if (!opened) {
     state.SkipWithError(opened.error().line.c_str());
     return nullptr;
@@ -364,10 +363,10 @@ BENCHMARK(BM_RecordPasses)->ArgName("wav")->Arg(0)->Arg(1)->Iterations(kRecordPa
 // The same passes into the same kind of sink, through the fan-out the machine uses.
 void BM_RecordPortOutput(benchmark::State& state) {
   BenchFile file(recordName(state));
-  Options options;
-  options.port = "none";
-  options.recordFile = file.path();
-  auto output = openOrSkip(options, state);
+  PortSettings settings;
+  settings.port = "none";
+  settings.recordFile = file.path();
+  auto output = openOrSkip(settings, state);
   if (!output) {
     return;
   }

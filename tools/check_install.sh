@@ -23,6 +23,10 @@ files=(bin/keldrav share/man/man1/keldrav.1.gz share/applications/$id.desktop
 for size in "${sizes[@]}"; do
   files+=("share/icons/hicolor/${size}x${size}/apps/keldrav.png")
 done
+# The desktop module, under the library folder the build was configured with.
+module=$(cd "$usr" && find . -name keldrav-desktop.so -path './lib*/keldrav/*' | sed 's|^\./||')
+[ -n "$module" ] || fail "not installed: the desktop module keldrav-desktop.so"
+files+=("$module")
 for file in "${files[@]}"; do
   [ -f "$usr/$file" ] || fail "not installed: $file"
 done
@@ -88,4 +92,9 @@ keldrav --video=none --keys=docs/sine.keys --record=out.raw --snapshots=snaps ||
   fail "the key script example ends with $?"
 [ -s out.raw ] || fail "the key script example recorded nothing"
 printf 'x6\e\es\r' | keldrav --video=none --port=none || fail "the standard input example ends with $?"
+# The sound card, from the module in its installed place (SDL's disk driver as the card).
+printf 'Esc wait 1 Kp6 wait 1 Esc wait 3 Esc Esc "s" Enter\n' >play.keys
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=card.raw keldrav --video=none --port=none --audio \
+  --keys=play.keys || fail "a play on the sound card ends with $?"
+[ -s card.raw ] || fail "the sound card played nothing"
 echo "installed tree checked: ${#files[@]} files"

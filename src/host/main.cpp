@@ -8,9 +8,13 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/command_line/options.h"
+#include "host/command_line/user_folders.h"
+#include "host/desktop_loader/desktop_loader.h"
 #include "host/drive/dos_drive.h"
+#include "host/drive/file_to_open.h"
 #include "host/machine/host_machine.h"
 #include "host/picture_files/snapshot.h"
 #include "host/port/port_output.h"
@@ -20,7 +24,7 @@
 #include "host/run/program_run.h"
 #include "host/script/key_script_file.h"
 #include "host/script/script_keyboard.h"
-#include "host/window/window.h"
+#include "host/script/typed_keys.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
@@ -30,6 +34,41 @@ namespace {
 int fail(const StartError& error) {
   std::fprintf(stderr, "keldrav: %s\n", printableLine(error.line).c_str());
   return error.status;
+}
+
+PortSettings portSettings(const Options& options) {
+  PortSettings settings;
+  settings.port = options.port;
+  settings.gpioPort = options.gpioPort;
+  settings.recordFile = options.recordFile;
+  settings.audio = options.audio;
+  settings.volume = options.volume;
+  settings.rate = options.rate;
+  settings.inWindow = options.video == Options::Video::Window;
+  return settings;
+}
+
+WindowSettings windowSettings(const Options& options) {
+  WindowSettings settings;
+  settings.scale = options.scale;
+  settings.fullscreen = options.fullscreen;
+  settings.screenshotsDir = options.screenshotsDir.value_or(".");
+  return settings;
+}
+
+// A signal file to open puts drive C: at its folder; nothing without one.
+StartResult<std::optional<FileToOpen>> locateOpenedFile(Options& options) {
+  if (!options.openFile)
+    return std::optional<FileToOpen>();
+  if (options.driveDir) {
+    return usageError("--drive and the signal file " + *options.openFile +
+                      " both name drive C:; give one of them");
+  }
+  auto located = locateFileToOpen(*options.openFile);
+  if (!located)
+    return located.error();
+  options.driveDir = located->folder;
+  return std::optional<FileToOpen>(std::move(*located));
 }
 
 // The key script of --keys, checked whole; nothing without one.
@@ -52,18 +91,26 @@ void handleSignals() {
 }
 
 // The port sinks, started when the run is ready for them; they name themselves in their lines.
+// While a signal file is being opened they are held back from the machine.
 class PortStart {
  public:
-  PortStart(const Options& options, HostMachine& host) : options_(options), host_(host) {}
+  PortStart(const Options& options, HostMachine& host, bool heldBack)
+      : options_(options), host_(host), heldBack_(heldBack) {}
 
   std::optional<StartError> operator()() {
-    auto opened = openPortOutput(options_);
-    if (!opened)
-      return opened.error();
-    port_ = std::move(*opened);
-    host_.usePort(port_.get());
+    auto started = openPortOutput(portSettings(options_), {.soundCard = openDesktopSoundCard});
+    if (!started)
+      return started.error();
+    port_ = std::move(*started);
+    host_.usePort(heldBack_ ? nullptr : port_.get());
     status_.emplace(port_->route(), port_->activity());
     return std::nullopt;
+  }
+
+  // The port hears the machine from now on.
+  void release() {
+    heldBack_ = false;
+    host_.usePort(port_.get());
   }
 
   // Where the bytes go and what plays, for the window's title; nothing before the start.
@@ -74,8 +121,43 @@ class PortStart {
  private:
   const Options& options_;
   HostMachine& host_;
+  bool heldBack_;
   std::unique_ptr<PortOutput> port_;
   std::optional<PortStatus> status_;
+};
+
+// A signal file is loaded as a person would load it: the keys from the title to the load
+// screen's answer are typed before the keyboard's own, or before the bytes of a redirected
+// standard input. The port hears nothing until they are all taken, so that it gets the file's
+// passes alone and not the pass of the empty drawing on the way to the menu.
+class FileLoading {
+ public:
+  FileLoading(const std::optional<FileToOpen>& file, HostMachine& host, bool stdinConsole,
+              std::function<void()> loaded)
+      : keys_(file ? keysToLoad(file->name) : std::vector<KeyPress>()),
+        typedFirst_(file.has_value() && stdinConsole),
+        loaded_(std::move(loaded)) {
+    if (file && !stdinConsole) {
+      std::string codes;
+      for (const KeyPress& key : keys_)
+        codes.push_back(static_cast<char>(key.character));
+      host.typeBeforeStdin(codes, loaded_);
+    }
+  }
+
+  // The keys the program reads: the loading's first, then the keyboard's.
+  KeySource& keys(KeySource& keyboard) {
+    if (!typedFirst_)
+      return keyboard;
+    typed_.emplace(keys_, keyboard, loaded_);
+    return *typed_;
+  }
+
+ private:
+  std::vector<KeyPress> keys_;
+  bool typedFirst_;
+  std::function<void()> loaded_;
+  std::optional<TypedKeys> typed_;
 };
 
 // A snapshot asked for and not written ends the run: a test must not pass without its picture.
@@ -87,9 +169,21 @@ ScriptKeyboard::Snapshot snapshotWriter(const Options& options) {
   };
 }
 
-int runHost(const Options& options, const ClosedStreams& closed) {
+int runHost(Options options, const ClosedStreams& closed) {
+  auto fileToOpen = locateOpenedFile(options);
+  if (!fileToOpen)
+    return fail(fileToOpen.error());
+  if (auto problem = useDesktopFolders(options, processEnvironment))
+    return fail(*problem);
   if (auto problem = checkOptionPaths(options))
     return fail(*problem);
+  // Started from the desktop menu, standard error goes to the session's log; the notice says
+  // where the files are for anyone who looks.
+  if (options.desktop) {
+    std::fprintf(stderr, "keldrav: drive C: is %s; PrtSc saves into %s\n",
+                 printableLine(*options.driveDir).c_str(),
+                 printableLine(*options.screenshotsDir).c_str());
+  }
   if (closed.output && options.recordFile == "-")
     return fail(deviceError("cannot record on standard output: it is closed"));
   auto script = openKeyScript(options);
@@ -103,12 +197,13 @@ int runHost(const Options& options, const ClosedStreams& closed) {
     return fail(usageError("--video=none needs --keys=FILE or a redirected standard input"));
   handleSignals();
 
-  DosDrive drive(options.driveDir);
+  DosDrive drive(options.driveDir.value_or("."));
   HostMachine host(stdinConsole, stdoutConsole);
   host.useFiles(drive);
+  PortStart startPort(options, host, fileToOpen->has_value());
+  FileLoading loading(*fileToOpen, host, stdinConsole, [&startPort] { startPort.release(); });
   // Headless, the sinks start now; a window starts them once it is open, so that a display that
   // cannot be used leaves the record file of an earlier run as it was.
-  PortStart startPort(options, host);
   if (headless) {
     if (auto failed = startPort())
       return fail(*failed);
@@ -117,14 +212,17 @@ int runHost(const Options& options, const ClosedStreams& closed) {
 
   const StartResult<int> ended = untilStopped([&]() -> StartResult<int> {
     if (headless)
-      return run.program(run.scriptKeys(), run.scriptBell());
+      return run.program(loading.keys(run.scriptKeys()), run.scriptBell());
     // A key script drives the program in the window too; without one the window's keyboard
     // does.
-    return runInWindow(
-        options, std::ref(startPort),
+    const auto& desktop = desktopModule();
+    if (!desktop)
+      return desktop.error();
+    return (*desktop)->window(
+        windowSettings(options), std::ref(startPort),
         [&](KeySource& keys, Bell& bell) {
-          return run.scripted() ? run.program(run.scriptKeys(), run.scriptBell())
-                                : run.program(keys, bell);
+          return run.scripted() ? run.program(loading.keys(run.scriptKeys()), run.scriptBell())
+                                : run.program(loading.keys(keys), bell);
         },
         [&startPort] { return startPort.statusText(); });
   });

@@ -213,5 +213,51 @@ TEST_F(WindowTest, TheTitleMeasuresAnUnpacedStream) {
   EXPECT_EQ(keldrav_->wait().status, 0);
 }
 
+// As the desktop entry starts it for a file opened in the file manager: the file plays at
+// once, PrtSc saves into the pictures folder, and the window's class is the one the entry
+// names, so that a dock ties the window to the entry.
+TEST_F(WindowTest, TheDesktopEntryOpensAFileInTheWindow) {
+  const std::string entry = readFile(KELDRAV_SOURCE_DIR "/data/org.keldrav.keldrav.desktop");
+  ASSERT_NE(entry.find("\nExec=keldrav --desktop %f\n"), std::string::npos) << entry;
+  const std::size_t classAt = entry.find("\nStartupWMClass=");
+  ASSERT_NE(classAt, std::string::npos) << entry;
+  const std::size_t classStart = classAt + std::string("\nStartupWMClass=").size();
+  const std::string windowClass =
+      entry.substr(classStart, entry.find('\n', classStart) - classStart);
+
+  const std::string home = freshDirectory("home");
+  const std::string folder = freshDirectory("signals");
+  std::string file;
+  std::string pass;
+  for (int index = 0; index < 299; ++index) {
+    file += " " + std::to_string(index % 200) + " ,";
+    pass.push_back(static_cast<char>(index % 200));
+  }
+  writeFile(folder + "/WAVE.TXT", file);
+  startKeldrav({.arguments = {"--desktop", folder + "/WAVE.TXT", "--rate=8000"},
+                .environment = {"HOME=" + home, "XDG_CONFIG_HOME=", "XDG_DOCUMENTS_DIR=",
+                                "XDG_PICTURES_DIR=" + home + "/Pictures"},
+                .record = "port.raw"});
+  EXPECT_EQ(title(), "Generador de señales - record, 26.8 Hz");
+  run("DISPLAY=" + display_ + " xdotool search --name Generador > " + dir_ + "/window.txt");
+  std::string window = readFile(dir_ + "/window.txt");
+  window = window.substr(0, window.find('\n'));
+  run("xprop -display " + display_ + " -id " + window + " WM_CLASS > " + dir_ + "/class.txt");
+  EXPECT_EQ(readFile(dir_ + "/class.txt"),
+            "WM_CLASS(STRING) = \"" + windowClass + "\", \"" + windowClass + "\"\n");
+  keys("Print Escape");
+  keys("s Return");
+  const RunResult ended = keldrav_->wait();
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_TRUE(std::filesystem::exists(home + "/Pictures/keldrav-1.png"));
+  EXPECT_TRUE(ended.err.starts_with("keldrav: drive C: is " + folder + "; PrtSc saves into " +
+                                    home + "/Pictures\n"))
+      << ended.err;
+  // The file's passes alone, from the first byte.
+  ASSERT_GE(ended.record.size(), pass.size());
+  EXPECT_EQ(ended.record.size() % pass.size(), 0u);
+  EXPECT_EQ(ended.record.substr(0, pass.size()), pass);
+}
+
 }  // namespace
 }  // namespace keldrav::e2e

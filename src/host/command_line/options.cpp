@@ -31,6 +31,7 @@ enum OptionCode : int {
   kStdoutConsole,
   kScale,
   kFullscreen,
+  kDesktop,
   kVersion,
 };
 
@@ -48,6 +49,7 @@ constexpr option kLongOptions[] = {
     {"stdout-console", no_argument, nullptr, kStdoutConsole},
     {"scale", required_argument, nullptr, kScale},
     {"fullscreen", no_argument, nullptr, kFullscreen},
+    {"desktop", no_argument, nullptr, kDesktop},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -176,6 +178,9 @@ std::optional<std::string> take(int code, const std::string& value, Options& opt
     case kFullscreen:
       options.fullscreen = true;
       break;
+    case kDesktop:
+      options.desktop = true;
+      break;
     case kHelp:
       options.help = true;
       break;
@@ -208,9 +213,9 @@ StartResult<Options> parseOptions(int argc, const char* const* argv) {
   Options options;
   optind = 0;  // a fresh scan, whatever an earlier one left
   opterr = 0;  // refusals become the usage error's line, not getopt's own text
-  // "+": the scan stops at the first argument that is no option instead of reordering them.
+  // Options may come before and after the signal file; getopt_long moves the file to the end.
   for (;;) {
-    const int result = getopt_long(argc, arguments.data(), "+:h", kLongOptions, nullptr);
+    const int result = getopt_long(argc, arguments.data(), ":h", kLongOptions, nullptr);
     if (result == -1)
       break;
     if (result == '?' || result == ':')
@@ -226,20 +231,25 @@ StartResult<Options> parseOptions(int argc, const char* const* argv) {
     if (auto problem = take(result, optarg != nullptr ? optarg : "", options))
       return usageError(*problem);
   }
-  if (optind < argc) {
-    return usageError("unexpected argument '" + copies[optind] +
-                      "' (keldrav takes no arguments; see --help)");
+  // What is left is the signal file to open, at most one.
+  if (optind < argc)
+    options.openFile = arguments[optind];
+  if (optind + 1 < argc) {
+    return usageError("unexpected argument '" + std::string(arguments[optind + 1]) +
+                      "' (keldrav opens one signal file; see --help)");
   }
   return options;
 }
 
 std::optional<StartError> checkOptionPaths(const Options& options) {
-  const std::pair<const char*, const std::string*> directories[] = {
-      {"--drive", &options.driveDir},
-      {"--snapshots", &options.snapshotsDir},
-      {"--screenshots", &options.screenshotsDir},
+  const std::pair<const char*, std::optional<std::string>> directories[] = {
+      {"--drive", options.driveDir},
+      {"--snapshots", options.snapshotsDir},
+      {"--screenshots", options.screenshotsDir},
   };
   for (const auto& [option, path] : directories) {
+    if (!path)
+      continue;
     if (auto problem = checkDirectory(option, *path))
       return problem;
   }
@@ -268,9 +278,10 @@ std::vector<OptionSpelling> knownOptions() {
 }
 
 std::string usageText() {
-  return "Usage: keldrav [OPTION]...\n"
+  return "Usage: keldrav [OPTION]... [SIGNAL.TXT]\n"
          "The signal generator: draw a waveform with the numeric keypad, play it out of the\n"
-         "parallel port byte by byte, save and load it as a text file.\n"
+         "parallel port byte by byte, save and load it as a text file. With a signal file\n"
+         "(a DOS name, 8.3), drive C: is its folder and the file is loaded and played at once.\n"
          "\n"
          "  --video=window|none   an SDL2 window (default), or headless for scripts and tests\n"
          "  --keys=FILE           the keyboard is this key script; standard input is ignored\n"
@@ -291,6 +302,9 @@ std::string usageText() {
          "  --scale=N             window size: the 640x400 picture N times, shown at 4:3\n"
          "                        (default: the largest that fits the screen)\n"
          "  --fullscreen          start in fullscreen\n"
+         "  --desktop             as the desktop menu starts it: drive C: is the documents\n"
+         "                        folder's keldrav (made when missing) and PrtSc saves into\n"
+         "                        the pictures folder, unless --drive or --screenshots say\n"
          "  -h, --help, --version\n"
          "Options take --name=value or --name value.\n"
          "\n"
@@ -298,8 +312,8 @@ std::string usageText() {
          "(1280x960, the picture at 4:3).\n"
          "\n"
          "Exit status: 0 normal end, the error number after a run-time error, 130 after a\n"
-         "break, 2 for a bad option, a missing directory or a bad key script, 255 when a\n"
-         "device cannot be started.\n";
+         "break, 2 for a bad option, a missing directory, a bad key script or a signal file\n"
+         "that cannot be opened, 255 when a device cannot be started.\n";
 }
 
 }  // namespace keldrav

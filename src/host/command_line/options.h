@@ -1,4 +1,5 @@
-// The host's command line: keldrav itself takes no arguments, these only configure the host.
+// The host's command line: keldrav itself takes no arguments; these configure the host, and a
+// signal file given is loaded as a person would load it.
 #pragma once
 
 #include <optional>
@@ -14,19 +15,24 @@ namespace keldrav {
 struct Options {
   enum class Video { Window, None };
   Video video = Video::Window;
-  std::optional<std::string> keysFile;    // --keys: the keyboard is this key script
-  std::string snapshotsDir = ".";         // --snapshots
-  std::string screenshotsDir = ".";       // --screenshots: where PrtSc writes
+  std::optional<std::string> keysFile;  // --keys: the keyboard is this key script
+  std::string snapshotsDir = ".";       // --snapshots
+  // --screenshots: where PrtSc writes; unset, the pictures folder for --desktop, else "."
+  std::optional<std::string> screenshotsDir;
   std::optional<std::string> port;        // --port: a ppdev device, "none", or unset (default)
   std::optional<GpioLines> gpioPort;      // --port=CHIP:LINES: the port on GPIO lines instead
   std::optional<std::string> recordFile;  // --record: raw, or WAV when it ends in .wav
   bool audio = false;                     // --audio
   unsigned volume = 50;                   // --volume: the sound card's level, in percent
   std::optional<unsigned> rate;           // --rate: bytes per second
-  std::string driveDir = ".";             // --drive: the directory that is drive C:
-  bool stdoutConsole = false;             // --stdout-console
-  std::optional<int> scale;               // --scale; unset: the largest that fits
-  bool fullscreen = false;                // --fullscreen
+  // --drive: the directory that is drive C:; unset, the signal file's folder, the documents
+  // folder's keldrav for --desktop, else "."
+  std::optional<std::string> driveDir;
+  bool stdoutConsole = false;           // --stdout-console
+  std::optional<int> scale;             // --scale; unset: the largest that fits
+  bool fullscreen = false;              // --fullscreen
+  bool desktop = false;                 // --desktop: started from the desktop menu
+  std::optional<std::string> openFile;  // the signal file to load and play at once
   bool help = false;
   bool version = false;
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,15 @@ std::optional<std::string> fromUserDirsFile(const std::string& variable,
   return found;
 }
 
+// The folder, made with its parents when it is missing.
+std::optional<StartError> madeFolder(const char* what, const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error)
+    return usageError(std::string("cannot make ") + what + " " + path + ": " + error.message());
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> processEnvironment(const std::string& name) {
@@ -103,6 +113,26 @@ std::optional<UserFolders> userFolders(const EnvironmentLookup& environment) {
   }
   folders.screenshots = userDirectory("XDG_PICTURES_DIR", environment).value_or(folders.drive);
   return folders;
+}
+
+std::optional<StartError> useDesktopFolders(Options& options,
+                                            const EnvironmentLookup& environment) {
+  if (!options.desktop || (options.driveDir && options.screenshotsDir))
+    return std::nullopt;
+  const auto folders = userFolders(environment);
+  if (!folders)
+    return usageError("--desktop: no home folder for drive C: (HOME is not set); give --drive");
+  if (!options.driveDir) {
+    if (auto problem = madeFolder("drive C:'s folder", folders->drive))
+      return problem;
+    options.driveDir = folders->drive;
+  }
+  if (!options.screenshotsDir) {
+    if (auto problem = madeFolder("the folder for PrtSc's pictures", folders->screenshots))
+      return problem;
+    options.screenshotsDir = folders->screenshots;
+  }
+  return std::nullopt;
 }
 
 }  // namespace keldrav

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "host/command_line/options.h"
+#include "host/process/start_result.h"
+
 namespace keldrav {
 
 // An environment variable's value; nothing when it is unset or empty.
@@ -26,5 +29,9 @@ std::optional<std::string> userDirectory(const std::string& variable,
 
 // The folders of a desktop start; nothing when there is no home folder to put them in.
 std::optional<UserFolders> userFolders(const EnvironmentLookup& environment);
+
+// For --desktop, drive C: and PrtSc's folder where the options leave them unset: the user's
+// own folders, made when they are missing. Gives why they cannot be used.
+std::optional<StartError> useDesktopFolders(Options& options, const EnvironmentLookup& environment);
 
 }  // namespace keldrav

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "host/process/termination_signals.h"
 #include "pc/code_page_437.h"
 
 namespace keldrav {
@@ -134,61 +131,6 @@ ErrorNumber errorOfWriting(int error) {
   }
 }
 
-// A name beside the target that no one else uses: ".SIGNAL.TXT.keldrav-" and six letters.
-std::string temporaryNameFor(const std::string& targetName, std::mt19937& random) {
-  static constexpr std::string_view kLetters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  std::string name = "." + targetName + ".keldrav-";
-  for (int letter = 0; letter < 6; ++letter)
-    name.push_back(kLetters[pick(random)]);
-  return name;
-}
-
-std::pair<std::string, std::string> splitPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return {".", path};
-  return {path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// Removes what killed saves of this target left behind: temporary files that no save holds.
-// Every save holds a lock on its temporary file from its creation until it has taken the
-// target's place; the lock goes with the process, however it ends.
-void removeLeftTemporaryFiles(const std::string& directory, const std::string& targetName) {
-  const std::string prefix = "." + targetName + ".keldrav-";
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
-  if (!listing)
-    return;
-  while (const dirent* entry = readdir(listing.get())) {
-    const std::string_view name = entry->d_name;
-    if (!name.starts_with(prefix) || name.size() != prefix.size() + 6)
-      continue;
-    const std::string path = directory + "/" + std::string(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-      continue;
-    struct stat opened {};
-    struct stat named {};
-    // Still the same file under the name, and no save holds it.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-        S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 &&
-        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
-      ::unlink(path.c_str());
-    }
-    ::close(fd);
-  }
-}
-
-// Makes the new directory entry durable; a failure here loses nothing that was saved.
-void syncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 DosDrive::DosDrive(std::string directory, WriteFunction write)
@@ -245,7 +187,7 @@ DosDrive::Located DosDrive::locate(std::string_view path) const {
 OpenedFile DosDrive::openDevice(const std::string& dosName, bool writing) {
   if (!equalIgnoringCase(devicePart(dosName), "NUL"))
     return {{}, ErrorNumber::DeviceUnavailable};
-  return add({-1, writing, {}, {}});
+  return add({.fd = -1, .writing = writing, .save = {}});
 }
 
 OpenedFile DosDrive::add(OpenFile file) {
@@ -270,7 +212,7 @@ OpenedFile DosDrive::openForReading(std::string_view path) {
     ::close(fd);
     return {{}, ErrorNumber::PathFileAccessError};  // a directory or no file at all
   }
-  return add({fd, false, {}, {}});
+  return add({.fd = fd, .writing = false, .save = {}});
 }
 
 OpenedFile DosDrive::openForWriting(std::string_view path) {
@@ -303,77 +245,11 @@ OpenedFile DosDrive::openForWriting(std::string_view path) {
       target = real.get();
   }
 
-  const auto [directory, targetName] = splitPath(target);
-  // New files get 0666 less the umask; a replaced file keeps its mode and, where the system
-  // lets it, its owner and group.
-  const mode_t mode = exists ? 0600 : 0666;
-  auto keepWhatTheFileWas = [&](int fd) {
-    if (!exists)
-      return true;
-    if (::fchown(fd, status.st_uid, status.st_gid) != 0)
-      (void)!::fchown(fd, static_cast<uid_t>(-1), status.st_gid);  // the group, at least
-    return ::fchmod(fd, status.st_mode & 07777) == 0;
-  };
-
-  removeLeftTemporaryFiles(directory, targetName);
-  // The new bytes go into a file with no name, linked in only once complete: a save killed on
-  // the way leaves nothing, but for the instant between linking and renaming, and the next
-  // save removes that. File systems without unnamed files get a named one.
-  const int unnamed = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, mode);
-  if (unnamed >= 0) {
-    if (::flock(unnamed, LOCK_EX) != 0 || !keepWhatTheFileWas(unnamed)) {
-      const int error = errno;
-      ::close(unnamed);
-      return {{}, errorOfOpeningForWriting(error)};
-    }
-    return add({.fd = unnamed, .writing = true, .temporaryPath = {}, .targetPath = target});
-  }
-  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-    return {{}, errorOfOpeningForWriting(errno)};
-
-  std::mt19937 random(std::random_device{}());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = directory + "/" + temporaryNameFor(targetName, random);
-    // A signal can end the process at any moment: the file and the handlers' note of it are
-    // made together.
-    const TerminationSignalsHeld held;
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
-    if (fd < 0 && errno == EEXIST)
-      continue;
-    if (fd < 0)
-      return {{}, errorOfOpeningForWriting(errno)};
-    holdTemporaryFile(temporary);
-    if (::flock(fd, LOCK_EX) != 0) {
-      const int error = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      releaseTemporaryFile(temporary);
-      return {{}, errorOfOpeningForWriting(error)};
-    }
-    // Another save's clean-up may have taken the file away between its creation and the lock,
-    // seeing it unlocked: then the name is no longer this file's, and a new one is made.
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) != 0 || ::lstat(temporary.c_str(), &named) != 0 ||
-        opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
-      ::close(fd);
-      releaseTemporaryFile(temporary);
-      continue;
-    }
-    if (!keepWhatTheFileWas(fd)) {
-      const int error = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      releaseTemporaryFile(temporary);
-      return {{}, errorOfOpeningForWriting(error)};
-    }
-    return add({.fd = fd,
-                .writing = true,
-                .temporaryPath = std::move(temporary),
-                .targetPath = std::move(target)});
-  }
-  return {{}, ErrorNumber::TooManyFiles};  // no free temporary name
+  SaveFile save;
+  if (const int error = startSave(target, exists ? &status : nullptr, save))
+    return {{}, errorOfOpeningForWriting(error)};  // EEXIST: no free name, too many files
+  const int fd = save.fd;
+  return add({.fd = fd, .writing = true, .save = std::move(save)});
 }
 
 bool DosDrive::isDevice(FileHandle handle) {
@@ -422,48 +298,9 @@ ErrorNumber DosDrive::close(FileHandle handle) {
     ::close(file.fd);
     return ErrorNumber::None;
   }
-  // The new bytes reach the disk before they take the old file's place.
-  int error = 0;
-  if (::fsync(file.fd) != 0)
-    error = errno;
-  {
-    const TerminationSignalsHeld held;
-    // An unnamed file gets its temporary name only now, for the instant before the rename.
-    if (error == 0 && file.temporaryPath.empty())
-      error = linkTemporaryName(file);
-    // The file is closed, and its lock let go, only once it has its place.
-    if (error == 0 && ::rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0) {
-      error = errno;
-    }
-    ::close(file.fd);  // the fsync has told how the bytes fared
-    if (error != 0 && !file.temporaryPath.empty())
-      ::unlink(file.temporaryPath.c_str());
-    releaseTemporaryFile(file.temporaryPath);
-  }
-  if (error != 0)
+  if (const int error = finishSave(file.save))
     return errorOfWriting(error);
-  syncDirectory(splitPath(file.targetPath).first);
   return ErrorNumber::None;
-}
-
-int DosDrive::linkTemporaryName(OpenFile& file) {
-  const auto [directory, targetName] = splitPath(file.targetPath);
-  const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
-  std::mt19937 random(std::random_device{}());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = directory + "/" + temporaryNameFor(targetName, random);
-    int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno == ENOENT)  // no /proc: the descriptor itself, where allowed
-      linked = ::linkat(file.fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH);
-    if (linked == 0) {
-      holdTemporaryFile(temporary);
-      file.temporaryPath = std::move(temporary);
-      return 0;
-    }
-    if (errno != EEXIST)
-      return errno;
-  }
-  return EEXIST;
 }
 
 void DosDrive::discard(FileHandle handle) {
@@ -473,14 +310,19 @@ void DosDrive::discard(FileHandle handle) {
 }
 
 void DosDrive::abandon(OpenFile& file) {
-  if (file.fd < 0)
-    return;
-  ::close(file.fd);
-  if (file.writing && !file.temporaryPath.empty()) {
-    const TerminationSignalsHeld held;
-    ::unlink(file.temporaryPath.c_str());
-    releaseTemporaryFile(file.temporaryPath);
+  if (file.writing && file.fd >= 0) {
+    abandonSave(file.save);
+  } else if (file.fd >= 0) {
+    ::close(file.fd);
   }
+}
+
+std::string hostEntryFor(const std::string& directory, std::string_view dosName) {
+  return entryFor(directory, hostNameOf(dosName));
+}
+
+bool namesDosDevice(std::string_view dosName) {
+  return isDeviceName(dosName);
 }
 
 }  // namespace keldrav

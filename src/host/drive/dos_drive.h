@@ -1,6 +1,6 @@
 // Drive C: on a host directory: DOS paths mapped case-insensitively onto host names, the DOS
-// device names, errno turned into the program's error numbers, and saves that replace a file
-// only once all its new bytes are written and flushed.
+// device names, errno turned into the program's error numbers, and saves made safe
+// (safe_save.h) that replace a file only once all its new bytes are written and flushed.
 #pragma once
 
 #include <sys/types.h>
@@ -10,10 +10,21 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
+#include "host/drive/safe_save.h"
 #include "pc/file_services.h"
 
 namespace keldrav {
+
+// The entry of a host directory that a DOS name (one component, in the PC's character set)
+// reaches: the one spelt exactly so, else the first that equals it ignoring case, else the name
+// itself in the host's characters.
+std::string hostEntryFor(const std::string& directory, std::string_view dosName);
+
+// Whether a last component names a DOS device (CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3,
+// CLOCK$), with or without an extension.
+bool namesDosDevice(std::string_view dosName);
 
 class DosDrive final : public FileServices {
  public:
@@ -40,10 +51,7 @@ class DosDrive final : public FileServices {
   struct OpenFile {
     int fd = -1;  // -1: the NUL device
     bool writing = false;
-    // writing a disk file: the named file where the new bytes go first; empty while they go
-    // into an unnamed one
-    std::string temporaryPath;
-    std::string targetPath;  // and the file they replace at the close
+    SaveFile save;  // writing a disk file: the save its bytes go to (its fd is fd)
   };
 
   // A DOS path on the host: the directory that holds its last component, and that
@@ -60,8 +68,6 @@ class DosDrive final : public FileServices {
   OpenedFile openDevice(const std::string& dosName, bool writing);
   OpenedFile add(OpenFile file);
   void abandon(OpenFile& file);
-  // Gives the unnamed file of a finished save a temporary name beside its target; 0 or errno.
-  static int linkTemporaryName(OpenFile& file);
 
   std::string root_;
   WriteFunction write_;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "host/process/termination_signals.h"
 
@@ -69,8 +70,20 @@ void HostMachine::bell() {
   bell_->ring();
 }
 
+void HostMachine::typeBeforeStdin(std::string bytes, std::function<void()> typed) {
+  stdinTyped_ = std::move(bytes);
+  stdinTypedAt_ = 0;
+  stdinTypedDone_ = std::move(typed);
+}
+
 std::optional<std::uint8_t> HostMachine::readStdinByte() {
   endRunOnTerminationSignal();
+  if (stdinTypedAt_ < stdinTyped_.size()) {
+    const auto byte = static_cast<std::uint8_t>(stdinTyped_[stdinTypedAt_++]);
+    if (stdinTypedAt_ == stdinTyped_.size() && stdinTypedDone_)
+      std::exchange(stdinTypedDone_, nullptr)();
+    return byte;
+  }
   while (stdinAt_ == stdinEnd_) {
     if (stdinEnded_ || !waitUntilReadable(STDIN_FILENO))
       return std::nullopt;

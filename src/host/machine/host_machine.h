@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/machine/bell.h"
@@ -39,6 +40,9 @@ class HostMachine : public Machine {
   void usePort(PortSink* port) { port_ = port; }
   // The drives behind files(): the host's DosDrive.
   void useFiles(FileServices& files) { files_ = &files; }
+  // Bytes a redirected standard input gives before its own, as if they came first in it;
+  // typed is called once the last of them has been read.
+  void typeBeforeStdin(std::string bytes, std::function<void()> typed);
 
   KeyState checkKey() override;
   KeyPress takeKey() override;
@@ -76,6 +80,9 @@ class HostMachine : public Machine {
   std::size_t stdinAt_ = 0;
   std::size_t stdinEnd_ = 0;
   bool stdinEnded_ = false;
+  std::string stdinTyped_;
+  std::size_t stdinTypedAt_ = 0;
+  std::function<void()> stdinTypedDone_;
 };
 
 }  // namespace keldrav

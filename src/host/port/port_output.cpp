@@ -1,4 +1,4 @@
-// The fan-out of port bytes, and the choice of sinks from the command line.
+// The fan-out of port bytes, and the choice of sinks from the settings.
 #include "host/port/port_output.h"
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <optional>
 #include <utility>
 
-#include "host/port/sound_card_sink.h"
 #include "host/process/termination_signals.h"
 
 namespace keldrav {
@@ -48,15 +47,15 @@ void PortOutput::idle() {
     sink->idle();
 }
 
-StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
-                                                     std::ostream& warnings) {
-  auto opened = SoundCardSink::open(rate, volume, warnings);
-  if (!opened)
-    return opened.error();
-  return std::unique_ptr<PortSink>(std::move(*opened));
-}
-
 namespace {
+
+StartResult<std::unique_ptr<PortSink>> openSoundCard(const PortEnvironment& environment,
+                                                     unsigned rate, unsigned volume,
+                                                     std::ostream& diagnostics) {
+  if (!environment.soundCard)
+    return deviceError("--audio: this run has no sound card");
+  return environment.soundCard(rate, volume, diagnostics);
+}
 
 // Why the default port is not used: no device node at all, as on most machines today, or a
 // node that is there and fails.
@@ -68,25 +67,25 @@ struct PortAbsence {
 // The port's sink (GPIO lines or ppdev), none, or the start-up error. Without --port a missing
 // /dev/parport0 is not an error, most machines have no parallel port: why it is missing goes
 // to absence.
-StartResult<std::unique_ptr<PortSink>> openPort(const Options& options,
+StartResult<std::unique_ptr<PortSink>> openPort(const PortSettings& settings,
                                                 const PortEnvironment& environment,
                                                 std::ostream& diagnostics,
                                                 std::optional<PortAbsence>& absence) {
-  if (options.port == "none") {
+  if (settings.port == "none") {
     return std::unique_ptr<PortSink>();
   }
-  if (options.gpioPort) {
-    auto lines = GpioPort::open(*options.gpioPort, environment.gpioSystem(), diagnostics);
+  if (settings.gpioPort) {
+    auto lines = GpioPort::open(*settings.gpioPort, environment.gpioSystem(), diagnostics);
     if (!lines)
       return lines.error();
     return std::unique_ptr<PortSink>(std::move(*lines));
   }
-  auto opened = PpdevPort::open(options.port.value_or(kDefaultPortDevice),
+  auto opened = PpdevPort::open(settings.port.value_or(kDefaultPortDevice),
                                 environment.ppdevSystem(), diagnostics);
   if (opened) {
     return std::unique_ptr<PortSink>(std::move(*opened));
   }
-  if (options.port) {
+  if (settings.port) {
     return opened.error();
   }
   absence = PortAbsence{opened.error().systemError == ENOENT, opened.error().line};
@@ -147,14 +146,14 @@ std::optional<StartError> take(StartResult<std::unique_ptr<Sink>> opened,
 
 }  // namespace
 
-StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options) {
-  return openPortOutput(options, PortEnvironment{});
+StartResult<std::unique_ptr<PortOutput>> openPortOutput(const PortSettings& settings) {
+  return openPortOutput(settings, PortEnvironment{});
 }
 
-StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
+StartResult<std::unique_ptr<PortOutput>> openPortOutput(const PortSettings& settings,
                                                         const PortEnvironment& environment) {
   std::ostream& diagnostics = environment.diagnostics ? *environment.diagnostics : std::cerr;
-  const unsigned rate = options.rate.value_or(kDefaultPortRate);
+  const unsigned rate = settings.rate.value_or(kDefaultPortRate);
 
   // The record file is opened last: it is the one that empties an existing file, which must
   // not happen when a device then fails to start.
@@ -162,20 +161,19 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
   std::unique_ptr<PortSink> record;
   std::unique_ptr<PortSink> audio;
   std::optional<PortAbsence> noPort;  // why the default port is not used
-  if (auto failed = take(openPort(options, environment, diagnostics, noPort), port)) {
+  if (auto failed = take(openPort(settings, environment, diagnostics, noPort), port)) {
     return *failed;
   }
   // A person at the window with no port hears the signal unless they chose where it goes.
-  const bool soundInstead =
-      noPort && options.video == Options::Video::Window && !options.audio && !options.recordFile;
-  bool paceByClock = options.rate.has_value();
+  const bool soundInstead = noPort && settings.inWindow && !settings.audio && !settings.recordFile;
+  bool paceByClock = settings.rate.has_value();
   std::optional<StartError> cardFailure;  // the sound card that was to stand in for the port
-  if (options.audio) {
-    if (auto failed = take(environment.soundCard(rate, options.volume, diagnostics), audio)) {
+  if (settings.audio) {
+    if (auto failed = take(openSoundCard(environment, rate, settings.volume, diagnostics), audio)) {
       return *failed;
     }
   } else if (soundInstead) {
-    auto card = environment.soundCard(rate, options.volume, diagnostics);
+    auto card = openSoundCard(environment, rate, settings.volume, diagnostics);
     if (card) {
       audio = std::move(*card);
     } else {
@@ -183,10 +181,11 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
       paceByClock = true;  // a person still sees the playing take its time
     }
   }
-  if (options.recordFile) {
-    PortRecord::Settings settings;
-    settings.rate = rate;
-    auto opened = PortRecord::open(*options.recordFile, settings, environment.clock(), diagnostics);
+  if (settings.recordFile) {
+    PortRecord::Settings recordSettings;
+    recordSettings.rate = rate;
+    auto opened =
+        PortRecord::open(*settings.recordFile, recordSettings, environment.clock(), diagnostics);
     if (auto failed = take(std::move(opened), record)) {
       return *failed;
     }
@@ -195,7 +194,7 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const Options& options,
   const bool cardPaces = audio != nullptr;
   PortRoute route;
   if (port)
-    route.destinations.push_back(options.gpioPort ? "GPIO lines" : "parallel port");
+    route.destinations.push_back(settings.gpioPort ? "GPIO lines" : "parallel port");
   if (record)
     route.destinations.push_back("record");
   if (audio)

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "host/command_line/options.h"
 #include "host/machine/bell.h"
 #include "host/machine/key_source.h"
 #include "host/process/start_result.h"
+#include "host/window/window_settings.h"
 
 namespace keldrav {
 
@@ -19,7 +19,7 @@ namespace keldrav {
 // display) or the devices do not start, nothing is run and the result is why. The title
 // shows the program's title and portStatus(), asked on the window thread once the devices
 // have started.
-StartResult<int> runInWindow(const Options& options,
+StartResult<int> runInWindow(const WindowSettings& settings,
                              const std::function<std::optional<StartError>()>& startDevices,
                              const std::function<int(KeySource& keys, Bell& bell)>& program,
                              const std::function<std::string()>& portStatus);

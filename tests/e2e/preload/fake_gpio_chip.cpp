@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,9 +32,10 @@ const char* setting(const char* name) {
   return value != nullptr ? value : "";
 }
 
-long number(const char* name, long otherwise) {
+// In 64 bits, so that every line offset compares with it as itself on 32-bit machines too.
+std::int64_t number(const char* name, std::int64_t otherwise) {
   const char* value = setting(name);
-  return *value != '\0' ? std::strtol(value, nullptr, 10) : otherwise;
+  return *value != '\0' ? std::strtoll(value, nullptr, 10) : otherwise;
 }
 
 void log(const std::string& line) {
@@ -67,8 +69,8 @@ void fill(char (&field)[Size], const std::string& text) {
 }
 
 int chipIoctl(unsigned long request, void* argument) {
-  const long lineCount = number("KELDRAV_FAKE_GPIO_LINES", 32);
-  const long busy = number("KELDRAV_FAKE_GPIO_BUSY", -1);
+  const std::int64_t lineCount = number("KELDRAV_FAKE_GPIO_LINES", 32);
+  const std::int64_t busy = number("KELDRAV_FAKE_GPIO_BUSY", -1);
   if (request == GPIO_GET_CHIPINFO_IOCTL) {
     auto& info = *static_cast<gpiochip_info*>(argument);
     fill(info.name, "gpiochip9");

@@ -35,12 +35,42 @@ TEST(ParseOptions, ValuesTakeEitherSpellingAndTheLastOneCounts) {
   EXPECT_EQ(parsed->driveDir, "--dir-with-dashes");  // a separate value is taken as it is
 }
 
+// The signal file to open may stand before, between or after the options; after "--" a name
+// that looks like an option is a file.
+TEST(ParseOptions, OneSignalFileAmongTheOptions) {
+  const struct {
+    std::vector<const char*> arguments;
+    const char* file;
+  } cases[] = {
+      {{"SIGNAL.TXT"}, "SIGNAL.TXT"},
+      {{"--desktop", "dir/signal.txt"}, "dir/signal.txt"},
+      {{"a.txt", "--video=none", "--keys", "k.keys"}, "a.txt"},
+      {{"--rate", "8000", "a.txt", "--audio"}, "a.txt"},
+      {{"--", "--help"}, "--help"},
+  };
+  for (const auto& [arguments, file] : cases) {
+    SCOPED_TRACE(file);
+    const auto parsed = parse(arguments);
+    ASSERT_TRUE(parsed) << parsed.error().line;
+    EXPECT_EQ(parsed->openFile, file);
+    EXPECT_FALSE(parsed->help);
+  }
+  const auto rated = parse({"--rate", "8000", "a.txt", "--audio", "--desktop"});
+  ASSERT_TRUE(rated);
+  EXPECT_EQ(rated->rate, 8000u);
+  EXPECT_TRUE(rated->audio);
+  EXPECT_TRUE(rated->desktop);
+}
+
 TEST(ParseOptions, DefaultsAndTheUnambiguousAbbreviation) {
   const auto none = parse({});
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->scale);  // the window picks the largest size that fits
   EXPECT_EQ(none->volume, 50u);
-  EXPECT_EQ(none->screenshotsDir, ".");
+  EXPECT_FALSE(none->screenshotsDir);  // the current directory, or the pictures folder
+  EXPECT_FALSE(none->driveDir);
+  EXPECT_FALSE(none->desktop);
+  EXPECT_FALSE(none->openFile);
   const auto short_ = parse({"--vol", "0", "-h", "--full"});
   ASSERT_TRUE(short_) << short_.error().line;
   EXPECT_EQ(short_->volume, 0u);
@@ -98,7 +128,8 @@ TEST(ParseOptions, RefusalsAreOneUsageLine) {
        "--scale"},
       {{"--bogus"}, "unknown option '--bogus' (keldrav takes no arguments; see --help)"},
       {{"-x"}, "unknown option '-x' (see --help)"},
-      {{"signal.txt"}, "unexpected argument 'signal.txt' (keldrav takes no arguments; see --help)"},
+      {{"a.txt", "--audio", "b.txt"},
+       "unexpected argument 'b.txt' (keldrav opens one signal file; see --help)"},
       {{"--record", "--rate=5"},
        "option --record needs a value, not the option '--rate=5' (--record=VALUE takes it as a "
        "value)"},
@@ -106,8 +137,8 @@ TEST(ParseOptions, RefusalsAreOneUsageLine) {
        "option --keys needs a value, not the option '--aud' (--keys=VALUE takes it as a value)"},
       {{"--drive", "-h"},
        "option --drive needs a value, not the option '-h' (--drive=VALUE takes it as a value)"},
-      {{"--audio", "--", "--help"},
-       "unexpected argument '--help' (keldrav takes no arguments; see --help)"},
+      {{"--audio", "--", "--help", "-h"},
+       "unexpected argument '-h' (keldrav opens one signal file; see --help)"},
       {{"--port=gpiochip0:5,6,13,19,26,16,20"},
        "--port: 7 GPIO lines given; eight lines are needed, D0 to D7, comma separated (for "
        "example gpiochip0:5,6,13,19,26,16,20,21)"},
@@ -158,7 +189,8 @@ TEST(CheckOptionPaths, MissingDirectoriesAndUnreadableScriptsAreUsageErrors) {
 
   EXPECT_FALSE(checkOptionPaths(Options{}));
   Options good;
-  good.driveDir = good.snapshotsDir = good.screenshotsDir = dir.string();
+  good.driveDir = good.snapshotsDir = dir.string();
+  good.screenshotsDir = dir.string();
   good.keysFile = file;
   EXPECT_FALSE(checkOptionPaths(good));
 

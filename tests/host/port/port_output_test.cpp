@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/sound_card/sound_card_sink.h"
 #include "port_fakes.h"
 
 namespace keldrav {
@@ -100,11 +101,12 @@ class OpenPortOutputTest : public testing::Test {
     };
     environment.gpioSystem = [this] { return std::make_unique<FakeGpio>(gpio); };
     environment.clock = [this] { return std::make_unique<FakePortClock>(time); };
+    environment.soundCard = openSoundCard;
     environment.diagnostics = &diagnostics;
   }
 
-  std::unique_ptr<PortOutput> open(const Options& options) {
-    auto opened = openPortOutput(options, environment);
+  std::unique_ptr<PortOutput> open(const PortSettings& settings) {
+    auto opened = openPortOutput(settings, environment);
     if (!opened) {
       ADD_FAILURE() << opened.error().line;
       return nullptr;
@@ -113,8 +115,8 @@ class OpenPortOutputTest : public testing::Test {
   }
 
   // The start-up error line as written on standard error.
-  std::string failure(const Options& options) {
-    auto opened = openPortOutput(options, environment);
+  std::string failure(const PortSettings& settings) {
+    auto opened = openPortOutput(settings, environment);
     if (opened) {
       ADD_FAILURE() << "opened";
       return "";
@@ -133,7 +135,7 @@ class OpenPortOutputTest : public testing::Test {
 };
 
 TEST_F(OpenPortOutputTest, WithoutPortTheDefaultDeviceIsUsedWhenItOpens) {
-  auto output = open(Options{});
+  auto output = open(PortSettings{});
   ASSERT_TRUE(output);
   output->write(42);
   output.reset();
@@ -145,18 +147,18 @@ TEST_F(OpenPortOutputTest, WithoutPortTheDefaultDeviceIsUsedWhenItOpens) {
 
 TEST_F(OpenPortOutputTest, AGivenPortThatCannotBeOpenedIsAStartUpError) {
   ppdev = PpdevLog{{}, "open", EACCES};
-  Options options;
-  options.port = "/dev/parport1";
-  EXPECT_EQ(failure(options),
+  PortSettings settings;
+  settings.port = "/dev/parport1";
+  EXPECT_EQ(failure(settings),
             "keldrav: cannot open the parallel port /dev/parport1: permission denied; join the "
             "group lp (usermod -aG lp $USER, then log in again)");
   EXPECT_EQ(diagnostics.str(), "");
 }
 
 TEST_F(OpenPortOutputTest, PortNoneOpensNoDevice) {
-  Options options;
-  options.port = "none";
-  auto output = open(options);
+  PortSettings settings;
+  settings.port = "none";
+  auto output = open(settings);
   ASSERT_TRUE(output);
   output->write(1);
   EXPECT_EQ(ppdevOpens, 0);
@@ -164,12 +166,12 @@ TEST_F(OpenPortOutputTest, PortNoneOpensNoDevice) {
 }
 
 TEST_F(OpenPortOutputTest, GpioLinesTakeThePortsPlacePacedByTheRate) {
-  Options options;
-  options.port = "gpiochip0:0,1,2,3,4,5,6,7";
-  options.gpioPort = GpioLines{"/dev/gpiochip0", {0, 1, 2, 3, 4, 5, 6, 7}};
-  options.rate = 1000;
-  options.recordFile = dir.file("take.bin");
-  auto output = open(options);
+  PortSettings settings;
+  settings.port = "gpiochip0:0,1,2,3,4,5,6,7";
+  settings.gpioPort = GpioLines{"/dev/gpiochip0", {0, 1, 2, 3, 4, 5, 6, 7}};
+  settings.rate = 1000;
+  settings.recordFile = dir.file("take.bin");
+  auto output = open(settings);
   ASSERT_TRUE(output);
   const std::uint8_t pass[] = {7, 8};
   output->write(pass);
@@ -179,24 +181,24 @@ TEST_F(OpenPortOutputTest, GpioLinesTakeThePortsPlacePacedByTheRate) {
                             "open /dev/gpiochip0", "chip info",
                             "request 0,1,2,3,4,5,6,7 output attributes 0 consumer keldrav",
                             "close chip", "set 7 mask 255", "set 8 mask 255", "release lines"}));
-  EXPECT_EQ(readBytes(options.recordFile.value()), (std::vector<std::uint8_t>{7, 8}));
+  EXPECT_EQ(readBytes(settings.recordFile.value()), (std::vector<std::uint8_t>{7, 8}));
   EXPECT_EQ(time.sleeps.size(), 1u);  // the second byte waited for its time
   EXPECT_EQ(diagnostics.str(), "");
 
   gpio = GpioLog{};
   gpio.failing = "open";
   gpio.error = ENOENT;
-  EXPECT_EQ(failure(options),
+  EXPECT_EQ(failure(settings),
             "keldrav: cannot open the GPIO chip /dev/gpiochip0: no such chip; ls /dev/gpiochip* "
             "lists the chips there are");
 }
 
 TEST_F(OpenPortOutputTest, RateWithoutAudioPacesAndSetsTheWavRate) {
-  Options options;
-  options.port = "none";
-  options.rate = 8000;
-  options.recordFile = dir.file("take.wav");
-  auto output = open(options);
+  PortSettings settings;
+  settings.port = "none";
+  settings.rate = 8000;
+  settings.recordFile = dir.file("take.wav");
+  auto output = open(settings);
   ASSERT_TRUE(output);
   for (int i = 0; i < 3; ++i) {
     output->write(static_cast<std::uint8_t>(i));
@@ -217,12 +219,12 @@ TEST_F(OpenPortOutputTest, AudioPacesInsteadOfTheClockAndEverySinkGetsEachByte) 
   // The port and the record get the exact bytes; the card plays them at --volume.
   ScopedEnvironment variables;
   variables.useDiskAudio(dir.file("card.raw"));
-  Options options;
-  options.rate = 8000;
-  options.audio = true;
-  options.volume = 40;
-  options.recordFile = dir.file("take.bin");
-  auto output = open(options);
+  PortSettings settings;
+  settings.rate = 8000;
+  settings.audio = true;
+  settings.volume = 40;
+  settings.recordFile = dir.file("take.bin");
+  auto output = open(settings);
   ASSERT_TRUE(output);
   const std::vector<std::uint8_t> bytes{1, 2, 3, 250};
   for (std::uint8_t value : bytes) {
@@ -249,7 +251,7 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
       "check that the port is enabled and that parport_pc found it";
   const struct {
     const char* name;
-    Options::Video video;
+    bool inWindow;
     PpdevLog ppdev;
     bool recording;
     std::optional<unsigned> rate;
@@ -259,7 +261,7 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
     std::string notice;
   } cases[] = {
       {"window, card",
-       Options::Video::Window,
+       true,
        {{}, "open", ENOENT},
        false,
        std::nullopt,
@@ -269,7 +271,7 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
        "no parallel port: playing on the sound card, 147.5 Hz a pass at 44100 bytes a second; "
        "--port=DEVICE for a DAC"},
       {"window, no card",
-       Options::Video::Window,
+       true,
        {{}, "open", ENOENT},
        false,
        std::nullopt,
@@ -280,7 +282,7 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
        "goes nowhere, 147.5 Hz a pass at 44100 bytes a second; --port=DEVICE for a DAC, "
        "--record=FILE keeps the bytes"},
       {"window, a node refused, card",
-       Options::Video::Window,
+       true,
        {{}, "open", EACCES},
        false,
        8000,
@@ -289,7 +291,7 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
        false,
        lp + "; playing on the sound card, 26.8 Hz a pass at 8000 bytes a second"},
       {"window, a node refused, no card",
-       Options::Video::Window,
+       true,
        {{}, "open", EACCES},
        false,
        std::nullopt,
@@ -299,7 +301,7 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
        lp + "; no sound card either (cannot open the sound card: none here): the signal goes "
             "nowhere, 147.5 Hz a pass at 44100 bytes a second; --record=FILE keeps the bytes"},
       {"window, recording",
-       Options::Video::Window,
+       true,
        {{}, "open", ENOENT},
        true,
        std::nullopt,
@@ -308,7 +310,7 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
        false,
        "no parallel port: the bytes go to the record"},
       {"headless",
-       Options::Video::None,
+       false,
        {{}, "open", ENOENT},
        false,
        std::nullopt,
@@ -317,7 +319,7 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
        false,
        "no parallel port: the bytes go nowhere"},
       {"headless, paced record",
-       Options::Video::None,
+       false,
        {{}, "open", ENOENT},
        true,
        1000,
@@ -326,7 +328,7 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
        true,
        "no parallel port: the bytes go to the record, 3.34 Hz a pass at 1000 bytes a second"},
       {"headless, no port behind the node",
-       Options::Video::None,
+       false,
        {{}, "claim", ENXIO},
        false,
        std::nullopt,
@@ -354,12 +356,12 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
       }
       return std::unique_ptr<PortSink>(std::make_unique<LoggingSink>("card", log));
     };
-    Options options;
-    options.video = c.video;
-    options.rate = c.rate;
+    PortSettings settings;
+    settings.inWindow = c.inWindow;
+    settings.rate = c.rate;
     if (c.recording)
-      options.recordFile = dir.file("take.bin");
-    auto output = open(options);
+      settings.recordFile = dir.file("take.bin");
+    auto output = open(settings);
     ASSERT_TRUE(output);
     for (std::uint8_t value : std::vector<std::uint8_t>{1, 2, 3})
       output->write(value);
@@ -396,11 +398,11 @@ TEST_F(OpenPortOutputTest, PacedBytesKeepExactTimeOnlyWhereASinkHearsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     time = FakeTime{};
-    Options options;
-    options.port = c.port;
-    options.recordFile = c.record;
-    options.rate = 1000;
-    auto output = open(options);
+    PortSettings settings;
+    settings.port = c.port;
+    settings.recordFile = c.record;
+    settings.rate = 1000;
+    auto output = open(settings);
     ASSERT_TRUE(output);
     for (std::uint8_t value : std::vector<std::uint8_t>{1, 2, 3})
       output->write(value);
@@ -415,10 +417,10 @@ TEST_F(OpenPortOutputTest, AFailingDeviceLeavesAnExistingRecordFileAlone) {
   std::ofstream(path) << "old take";
   ScopedEnvironment variables;
   variables.set("SDL_AUDIODRIVER", "no-such-driver");
-  Options options;
-  options.audio = true;
-  options.recordFile = path;
-  EXPECT_EQ(failure(options).rfind("keldrav: --audio: ", 0), 0u);
+  PortSettings settings;
+  settings.audio = true;
+  settings.recordFile = path;
+  EXPECT_EQ(failure(settings).rfind("keldrav: --audio: ", 0), 0u);
   const auto kept = readBytes(path);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "old take");
   // The port opened before the card failed is released again.
@@ -426,9 +428,9 @@ TEST_F(OpenPortOutputTest, AFailingDeviceLeavesAnExistingRecordFileAlone) {
 }
 
 TEST_F(OpenPortOutputTest, ARecordFileThatCannotBeCreatedIsAStartUpError) {
-  Options options;
-  options.recordFile = dir.file("missing/take.bin");
-  EXPECT_EQ(failure(options).rfind("keldrav: cannot create the record file ", 0), 0u);
+  PortSettings settings;
+  settings.recordFile = dir.file("missing/take.bin");
+  EXPECT_EQ(failure(settings).rfind("keldrav: cannot create the record file ", 0), 0u);
   EXPECT_EQ(ppdev.calls.back(), "close");
 }
 

@@ -1,0 +1,246 @@
+// The window's picture, events, title and PrtSc.
+#include "host/window/sdl_window.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "app/program_flow.h"
+#include "host/picture/icon_image.h"
+#include "host/picture_files/picture_file.h"
+#include "host/picture_files/png_file.h"
+#include "host/process/termination_signals.h"
+#include "host/window/sdl_video.h"
+#include "host/window/window_manager.h"
+#include "pc/code_page_437.h"
+#include "pc/video_memory.h"
+
+namespace keldrav {
+
+namespace {
+
+// The program's title in the desktop's characters, then what the port is doing.
+std::string windowTitle(const std::string& portStatus) {
+  std::string title;
+  for (const char c : kProgramTitle)
+    title += utf8OfCode(static_cast<std::uint8_t>(c));
+  return portStatus.empty() ? title : title + " - " + portStatus;
+}
+
+// The largest prescale not above the asked one that fits the display; the asked one (or 1)
+// when the display's size is not known.
+int displayFittingScale(std::optional<int> asked) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    return fittingScale(asked.value_or(1), windowWidth(16), windowHeight(16));
+  return fittingScale(asked, usable.w, usable.h);
+}
+
+}  // namespace
+
+std::optional<StartError> SdlWindow::open(const WindowSettings& settings) {
+  screenshotsDir_ = settings.screenshotsDir;
+  const int scale = displayFittingScale(settings.scale);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  window_.reset(SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, windowWidth(scale), windowHeight(scale),
+                                 flags));
+  if (!window_)
+    return deviceError(sdlProblem("cannot open a window"));
+  showIcon();
+  renderer_.reset(
+      SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!renderer_)
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer_)
+    return deviceError(sdlProblem("cannot draw in the window"));
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
+                                   SDL_TEXTUREACCESS_STREAMING, ScreenImage::kWidth,
+                                   ScreenImage::kHeight));
+  if (!texture_)
+    return deviceError(sdlProblem("cannot draw in the window"));
+  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+
+  SDL_DisplayMode mode{};
+  const int refresh = SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0
+                          ? mode.refresh_rate
+                          : 60;
+  frameWait_ = static_cast<Uint64>(std::max(1, 1000 / refresh - 2));
+
+  if (settings.fullscreen)
+    toggleFullscreen();
+  bell_ = std::make_unique<BellSound>(window_.get());
+  SDL_StartTextInput();
+  return std::nullopt;
+}
+
+void SdlWindow::takeEvents(WindowKeyboard& keyboard) {
+  std::vector<KeyPress> presses;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    if (event.type == SDL_QUIT) {
+      keyboard.close();
+      askToClose();  // for a run whose keys come from a script, and for its waits
+      SDL_HideWindow(window_.get());
+      continue;
+    }
+    if (event.type == SDL_WINDOWEVENT) {
+      windowChanged_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        keyboard.wake();
+    }
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
+      watch_.forget();  // the textures lost what they held
+    switch (keyEvents_.take(event, presses)) {
+      case WindowKey::ToggleFullscreen:
+        toggleFullscreen();
+        break;
+      case WindowKey::SaveScreen:
+        saveScreen();
+        break;
+      case WindowKey::None:
+        break;
+    }
+  }
+  keyEvents_.endOfEvents(presses);
+  for (const KeyPress& press : presses)
+    keyboard.press(press);
+}
+
+bool SdlWindow::hasNewPicture(Uint64 now) const {
+  return watch_.isOld(now) || windowChanged_;
+}
+
+void SdlWindow::drawFrame() {
+  const Uint64 now = SDL_GetTicks64();
+  if (watch_.isOld(now)) {
+    const ScreenImage& image = watch_.refresh(now);
+    SDL_UpdateTexture(texture_.get(), nullptr, image.rgb.data(), ScreenImage::kWidth * 3);
+    windowChanged_ = true;
+  }
+  if (!windowChanged_)
+    return;
+  windowChanged_ = false;
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
+  showPicture(scalePicture(width, height));
+  SDL_RenderPresent(renderer_.get());
+}
+
+// The sharp way to any size: the picture is first enlarged by the largest whole numbers that
+// do not pass the final size, every pixel copied, and only that is filtered linearly to the
+// final size. So every stroke keeps its width to within the filter's soft edge, where nearest
+// pixels alone would drop or double strokes at a size that is no whole multiple.
+void SdlWindow::showPicture(const PictureScale& scale) {
+  SDL_Renderer* renderer = renderer_.get();
+  SDL_Texture* source = prescaled(scale.across, scale.down);
+  if (source != nullptr) {
+    SDL_SetRenderTarget(renderer, source);
+    SDL_RenderCopy(renderer, texture_.get(), nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+  } else {
+    source = texture_.get();  // no render targets: nearest pixels straight to the final size
+  }
+  const Rgb border = watch_.border();
+  SDL_SetRenderDrawColor(renderer, border.red, border.green, border.blue, 255);
+  SDL_RenderClear(renderer);
+  const SDL_Rect picture{scale.x, scale.y, scale.width, scale.height};
+  SDL_RenderCopy(renderer, source, nullptr, &picture);
+}
+
+SDL_Texture* SdlWindow::prescaled(int across, int down) {
+  if (prescaled_ && across == prescaledAcross_ && down == prescaledDown_)
+    return prescaled_.get();
+  prescaled_.reset();
+  if (SDL_RenderTargetSupported(renderer_.get()) != SDL_TRUE)
+    return nullptr;
+  prescaled_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
+                                     SDL_TEXTUREACCESS_TARGET, ScreenImage::kWidth * across,
+                                     ScreenImage::kHeight * down));
+  if (!prescaled_)
+    return nullptr;
+  SDL_SetTextureScaleMode(prescaled_.get(), SDL_ScaleModeLinear);
+  prescaledAcross_ = across;
+  prescaledDown_ = down;
+  return prescaled_.get();
+}
+
+void SdlWindow::ringBells(int bells) {
+  if (bells > 0)
+    bell_->ring();
+}
+
+void SdlWindow::showTitle(const std::string& portStatus) {
+  if (portStatus == shownStatus_)
+    return;
+  shownStatus_ = portStatus;
+  SDL_SetWindowTitle(window_.get(), windowTitle(portStatus).c_str());
+}
+
+void SdlWindow::showIcon() {
+  IconImage icon = drawIcon(64);
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+      SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.size, icon.size, 32, icon.size * 4,
+                                         SDL_PIXELFORMAT_RGBA32),
+      SDL_FreeSurface);
+  if (surface)
+    SDL_SetWindowIcon(window_.get(), surface.get());
+}
+
+void SdlWindow::toggleFullscreen() {
+  windowChanged_ = true;
+  if (!windowManagerAnswers(window_.get())) {
+    toggleCoveringDisplay();
+    return;
+  }
+  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// Fullscreen where no window manager does it: the window itself is moved over the whole
+// display, and back to where it was.
+void SdlWindow::toggleCoveringDisplay() {
+  SDL_Window* window = window_.get();
+  if (covering_) {
+    covering_ = false;
+    SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    return;
+  }
+  SDL_Rect display{};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0)
+    return;
+  SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+  covering_ = true;
+  SDL_SetWindowPosition(window, display.x, display.y);
+  SDL_SetWindowSize(window, display.w, display.h);
+}
+
+// PrtSc: keldrav-N.png in the --screenshots directory, N the first number whose name is not
+// taken, by a file or a link.
+void SdlWindow::saveScreen() {
+  const VideoState state = copyVideoState();
+  for (int number = 1;; ++number) {
+    const std::string name =
+        (std::filesystem::path(screenshotsDir_) / ("keldrav-" + std::to_string(number) + ".png"))
+            .string();
+    const int error =
+        createNewFile(name, [&state](std::FILE* file) { return writeScreenPicture(state, file); });
+    if (error == EEXIST)
+      continue;
+    if (error == 0) {
+      std::fprintf(stderr, "keldrav: saved the screen as %s\n", printableLine(name).c_str());
+    } else {
+      std::fprintf(stderr, "keldrav: cannot write the screen picture %s: %s\n",
+                   printableLine(name).c_str(), std::strerror(error));
+    }
+    return;
+  }
+}
+
+}  // namespace keldrav
