@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/command_line/option_paths.h"
 #include "host/command_line/options.h"
 #include "host/command_line/user_folders.h"
 #include "host/desktop_loader/desktop_loader.h"
@@ -17,7 +18,7 @@
 #include "host/drive/file_to_open.h"
 #include "host/machine/host_machine.h"
 #include "host/picture_files/snapshot.h"
-#include "host/port/port_output.h"
+#include "host/port/port_start.h"
 #include "host/port/port_status.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
