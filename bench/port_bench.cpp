@@ -25,8 +25,8 @@
 
 #include "host/port/gpio_port.h"
 #include "host/port/port_clock.h"
-#include "host/port/port_output.h"
 #include "host/port/port_record.h"
+#include "host/port/port_start.h"
 
 namespace keldrav {
 namespace {

@@ -1,7 +1,7 @@
 /* The smallest honest program that plays a signal's passes on the sound card: SDL's audio
    callback pulls the pass bytes as 8-bit unsigned mono samples, at the rate and device buffer
    keldrav asks for, while the main thread sleeps. Usage: sound_card_baseline SECONDS [RATE]
-   Built and run by tools/measure_sound.sh beside keldrav. */
+   Built and run by bench/measure_sound.sh beside keldrav. */
 #include <SDL.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -27,6 +27,10 @@ files=(bin/keldrav share/man/man1/keldrav.1.gz share/applications/$id.desktop
 for size in "${sizes[@]}"; do
   files+=("share/icons/hicolor/${size}x${size}/apps/keldrav.png")
 done
+# The desktop module, under the library folder the build was configured with.
+module=$(cd "$usr" && find . -name keldrav-desktop.so -path './lib*/keldrav/*' | sed 's|^\./||')
+[ -n "$module" ] || fail "not installed: the desktop module keldrav-desktop.so"
+files+=("$module")
 for file in "${files[@]}"; do
   [ -f "$usr/$file" ] || fail "not installed: $file"
 done
@@ -34,9 +38,11 @@ installed=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort)
 expected=$(printf '%s\n' "${files[@]}" | sort)
 [ "$installed" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
 
-# No symbols and no debugging information are left in the binary.
-sections=$(readelf -S --wide "$usr/bin/keldrav")
-! grep -qE '\.(symtab|debug_[a-z]+) ' <<<"$sections" || fail "bin/keldrav is not stripped"
+# No symbols and no debugging information are left in the binary and the module.
+for binary in bin/keldrav "$module"; do
+  sections=$(readelf -S --wide "$usr/$binary")
+  ! grep -qE '\.(symtab|debug_[a-z]+) ' <<<"$sections" || fail "$binary is not stripped"
+done
 # The changelog in Debian's form, its version the program's.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 first=$(zcat "$usr/$docs/changelog.gz" | sed -n 1p)
@@ -100,6 +106,11 @@ keldrav --video=none --keys=docs/sine.keys --record=out.raw --snapshots=snaps ||
   fail "the key script example ends with $?"
 [ -s out.raw ] || fail "the key script example recorded nothing"
 printf 'x6\e\es\r' | keldrav --video=none --port=none || fail "the standard input example ends with $?"
+# The sound card, from the module in its installed place (SDL's disk driver as the card).
+printf 'Esc wait 1 Kp6 wait 1 Esc wait 3 Esc Esc "s" Enter\n' >play.keys
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=card.raw keldrav --video=none --port=none --audio \
+  --keys=play.keys || fail "a play on the sound card ends with $?"
+[ -s card.raw ] || fail "the sound card played nothing"
 
 # The manual's headless examples as written, with the files where the package puts them (here
 # under the scratch root) and /tmp in the scratch directory; keldrav on the PATH as a command,

@@ -9,19 +9,20 @@
 #include <vector>
 
 #include "app/program_flow.h"
+#include "host/command_line/option_paths.h"
 #include "host/command_line/options.h"
 #include "host/command_line/user_folders.h"
+#include "host/desktop_loader/desktop_loader.h"
 #include "host/drive/dos_drive.h"
 #include "host/drive/file_to_open.h"
 #include "host/machine/host_machine.h"
 #include "host/picture_files/snapshot.h"
-#include "host/port/port_output.h"
+#include "host/port/port_start.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
 #include "host/script/key_script.h"
 #include "host/script/script_keyboard.h"
 #include "host/script/typed_keys.h"
-#include "host/window/window.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
@@ -144,7 +145,7 @@ int runHost(Options options, const ClosedStreams& closed) {
   // The port sinks; they name themselves in their lines.
   std::optional<PortStatus> portStatus;  // for the window's title
   auto startPort = [&]() -> std::optional<StartError> {
-    auto started = openPortOutput(portSettings(options));
+    auto started = openPortOutput(portSettings(options), {.soundCard = openDesktopSoundCard});
     if (!started)
       return started.error();
     port = std::move(*started);
@@ -188,7 +189,10 @@ int runHost(Options options, const ClosedStreams& closed) {
     if (options.video == Options::Video::Window) {
       // A key script drives the program in the window too; without one the window's keyboard
       // does.
-      const StartResult<int> windowStatus = runInWindow(
+      const auto& desktop = desktopModule();
+      if (!desktop)
+        return fail(desktop.error());
+      const StartResult<int> windowStatus = (*desktop)->window(
           windowSettings(options), startPort,
           [&](KeySource& windowKeys, Bell& windowBell) {
             if (options.keysFile) {

@@ -3,6 +3,7 @@
 // into pipes whose reader comes late or goes away, and a signal in the middle of a record.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +62,46 @@ TEST(SnapshotNameTest, ASnapshotThatCannotBeWrittenEndsTheRun) {
   EXPECT_FALSE(fs::exists(snapshots + "/after.txt")) << "the run went on";
   EXPECT_EQ(lineCount(run.err), 1) << run.err;
   EXPECT_NE(run.err.find("cannot write the snapshot"), std::string::npos) << run.err;
+}
+
+// A link in the snapshots folder (a shared one such as /tmp) under a snapshot's name is
+// replaced by the snapshot; the file it leads to stays as it was, a missing one is not made.
+TEST(SnapshotNameTest, ALinkUnderASnapshotsNameIsReplacedNotWrittenThrough) {
+  const std::string snapshots = freshDirectory("snapshots");
+  const std::string outside = freshDirectory("outside");
+  writeFile(outside + "/kept.txt", "someone's file");
+  fs::create_symlink(outside + "/kept.txt", snapshots + "/menu.txt");
+  fs::create_symlink(outside + "/made.png", snapshots + "/menu.png");
+  const RunResult run = runKeldrav(
+      {.script = kToMenu + "snap menu \"s\" Enter", .arguments = {"--snapshots=" + snapshots}});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(outside + "/kept.txt"), "someone's file");
+  EXPECT_FALSE(fs::exists(outside + "/made.png"));
+  for (const char* name : {"menu.txt", "menu.png"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(snapshots + "/" + name))) << name;
+  EXPECT_EQ(readSnapshot(snapshots + "/menu.txt").mode, "graphics");
+}
+
+// A record or a snapshot that would be the key script itself is a bad key script: the run does
+// not start, or ends there, and the script stays as it was.
+TEST(KeyScriptInputTest, ARecordOrSnapshotThatIsTheScriptIsRefused) {
+  const std::string script = kToMenu + "snap keys \"s\" Enter";
+  struct Case {
+    RunOptions options;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{.script = script, .record = "keys.txt"}, "keldrav: --record: keys.txt is the key script\n"},
+      {{.script = script, .arguments = {"--snapshots=."}},
+       "keldrav: the snapshot ./keys.txt would overwrite the key script\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const RunResult run = runKeldrav(c.options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.line);
+    EXPECT_EQ(readFile(run.dir + "/keys.txt"), script);
+  }
 }
 
 TEST(KeyScriptInputTest, EndlessBinaryOrUnreadableScriptsAreRefusedAtStart) {
@@ -191,6 +232,52 @@ TEST(TerminationSignalTest, EndsARunWaitingForItsNextKeyFromAPipe) {
     const RunResult run = keldrav.wait();
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.signal, signal) << run.err;
+  }
+}
+
+// A termination signal ends a run within a fraction of a second whatever it waits for: the
+// next byte of a pass paced at one byte a second, or a reader of the record that stopped
+// reading. (The window's runs are in the window's tests, the sound card's with the faults.)
+struct SignalledRun {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool stalledPipe;  // the record goes into a named pipe whose reader never reads
+};
+
+TEST(TerminationSignalTest, EndsARunWithinASecondWhateverItWaitsFor) {
+  const SignalledRun runs[] = {
+      {"paced at one byte a second", {"--rate=1"}, false},
+      {"into a stalled pipe", {}, true},
+  };
+  for (const SignalledRun& c : runs) {
+    SCOPED_TRACE(c.name);
+    const std::string fifo = freshDirectory("fifo") + "/port.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> arguments = c.arguments;
+    if (c.stalledPipe)
+      arguments.push_back("--record=" + fifo);  // not read back: nobody writes its end
+    Started keldrav({.script = "Esc wait 1 Esc wait 100000 Esc \"s\" Enter",
+                     .arguments = arguments,
+                     .record = c.stalledPipe ? "" : "port.wav",
+                     .timeLimit = std::chrono::seconds(20)});
+    // Opened and never read: the pipe fills up and the record's writes wait.
+    const int reader = c.stalledPipe ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(keldrav.sendSignal(SIGTERM));
+    pollfd ended{keldrav.endedFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second after the signal";
+    const RunResult run = keldrav.wait();
+    if (reader >= 0)
+      ::close(reader);
+    EXPECT_EQ(run.signal, SIGTERM) << run.err;
+    EXPECT_EQ(run.err, "");
+    if (!c.stalledPipe) {
+      // A second and a half at a byte a second: the first pass's first bytes, header right.
+      ASSERT_GE(run.record.size(), 44u + 1);
+      const std::uint32_t data = little32(run.record, 40);
+      EXPECT_EQ(run.record.size(), 44u + data + data % 2);
+      EXPECT_EQ(little32(run.record, 4), run.record.size() - 8);
+    }
   }
 }
 

@@ -116,7 +116,7 @@ void writeFile(const std::string& path, std::string_view bytes) {
 
 Started::Started(RunOptions options)
     : options_(std::move(options)),
-      dir_(freshDirectory("run")),
+      dir_(freshDirectory(options_.runDirectory)),
       deadline_(std::chrono::steady_clock::now() + options_.timeLimit) {
   fs::create_directory(dir_ + "/snapshots");
   std::string binary = KELDRAV_BINARY;

@@ -49,6 +49,8 @@ struct RunOptions {
   // As the user nobody when the test runs as root, from a copy of the binary anyone may run.
   bool unprivileged = false;
   std::chrono::milliseconds timeLimit = std::chrono::seconds(60);
+  // The kind of the run's own directory (testDirectory): runs at the same time need their own.
+  std::string runDirectory = "run";
 };
 
 // A "keldrav-screen 1" snapshot read back.

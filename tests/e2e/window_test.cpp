@@ -1,9 +1,11 @@
 // The window run under a virtual X display with real key events: the keypad with Num Lock on
 // and off, typing an answer, Alt+Enter and PrtSc belonging to the host.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -14,6 +16,10 @@
 
 #include "e2e/keldrav_run.h"
 #include "host/picture_files/png_file.h"
+
+#ifdef KELDRAV_WITH_X11
+#include <X11/Xlib.h>
+#endif
 
 namespace keldrav::e2e {
 namespace {
@@ -61,6 +67,29 @@ class WindowTest : public testing::Test {
               0)
         << readFile(keldrav_->dir() + "/stderr.txt");
     std::this_thread::sleep_for(settle_);
+  }
+
+  // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+  void closeWindow() {
+#ifdef KELDRAV_WITH_X11
+    ASSERT_EQ(
+        run("DISPLAY=" + display_ + " xdotool search --name Generador >" + dir_ + "/window.txt"),
+        0);
+    const Window window = std::stoul(readFile(dir_ + "/window.txt"));
+    Display* display = XOpenDisplay(display_.c_str());
+    ASSERT_NE(display, nullptr);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XCloseDisplay(display);
+#else
+    GTEST_SKIP() << "closing the window needs X";
+#endif
   }
 
   // Real key events, one after the other, with time for the program to take each.
@@ -257,6 +286,32 @@ TEST_F(WindowTest, TheDesktopEntryOpensAFileInTheWindow) {
   ASSERT_GE(ended.record.size(), pass.size());
   EXPECT_EQ(ended.record.size() % pass.size(), 0u);
   EXPECT_EQ(ended.record.substr(0, pass.size()), pass);
+}
+
+// A run whose keys come from a script ends in the window too: on a termination signal while
+// it plays on the sound card, by the signal; on the window's close while a pass is paced at a
+// byte a second, with status 0. Each within a second.
+TEST_F(WindowTest, AScriptedRunEndsOnATerminationSignalOrTheClose) {
+  const std::string keys = "Esc wait 1 Esc wait 100000 Esc \"s\" Enter";
+  for (const bool signal : {true, false}) {
+    SCOPED_TRACE(signal ? "signal" : "close");
+    if (signal) {
+      startKeldrav({.script = keys,
+                    .arguments = {"--audio"},
+                    .environment = {"SDL_AUDIODRIVER=dummy"},
+                    .record = "port.raw"});
+      ASSERT_TRUE(keldrav_->sendSignal(SIGTERM));
+    } else {
+      startKeldrav({.script = keys, .arguments = {"--rate=1"}, .record = "port.raw"});
+      closeWindow();
+    }
+    pollfd ended{keldrav_->endedFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second later";
+    const RunResult run = keldrav_->wait();
+    EXPECT_EQ(run.signal, signal ? SIGTERM : 0) << run.err;
+    EXPECT_EQ(run.status, signal ? -1 : 0);
+    EXPECT_FALSE(run.record.empty());
+  }
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
-// Parsing the host's command line with getopt_long, and the start-up checks of the paths it
-// names.
+// Parsing the host's command line with getopt_long.
 #include "host/command_line/options.h"
 
 #include <getopt.h>
-#include <unistd.h>
 
 #include <charconv>
-#include <filesystem>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -191,15 +188,6 @@ std::optional<std::string> take(int code, const std::string& value, Options& opt
   return std::nullopt;
 }
 
-std::optional<StartError> checkDirectory(const char* option, const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    return std::nullopt;
-  const bool exists = std::filesystem::exists(path, error);
-  return usageError(std::string(option) + ": " + path +
-                    (exists ? " is not a directory" : ": no such directory"));
-}
-
 }  // namespace
 
 StartResult<Options> parseOptions(int argc, const char* const* argv) {
@@ -239,35 +227,6 @@ StartResult<Options> parseOptions(int argc, const char* const* argv) {
                       "' (keldrav opens one signal file; see --help)");
   }
   return options;
-}
-
-std::optional<StartError> checkOptionPaths(const Options& options) {
-  const std::pair<const char*, std::optional<std::string>> directories[] = {
-      {"--drive", options.driveDir},
-      {"--snapshots", options.snapshotsDir},
-      {"--screenshots", options.screenshotsDir},
-  };
-  for (const auto& [option, path] : directories) {
-    if (!path)
-      continue;
-    if (auto problem = checkDirectory(option, *path))
-      return problem;
-  }
-  // The script is only looked at, not opened: a FIFO given as the script would wait here for
-  // its writer, and its first bytes would be lost to the reader that follows.
-  if (options.keysFile) {
-    std::error_code error;
-    if (std::filesystem::is_directory(*options.keysFile, error))
-      return usageError("--keys: " + *options.keysFile + " is a directory, not a key script");
-    if (::access(options.keysFile->c_str(), R_OK) != 0)
-      return usageError("cannot read the key script " + *options.keysFile);
-    // The record would empty the script before it is read.
-    if (options.recordFile && *options.recordFile != "-" &&
-        std::filesystem::equivalent(*options.recordFile, *options.keysFile, error)) {
-      return usageError("--record: " + *options.recordFile + " is the key script");
-    }
-  }
-  return std::nullopt;
 }
 
 std::vector<OptionSpelling> knownOptions() {

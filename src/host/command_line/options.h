@@ -42,10 +42,6 @@ struct Options {
 // no file.
 StartResult<Options> parseOptions(int argc, const char* const* argv);
 
-// The files and directories that the options name, checked before anything starts: a missing
-// --drive, --snapshots or --screenshots directory, or a --keys script that cannot be read.
-std::optional<StartError> checkOptionPaths(const Options& options);
-
 std::string usageText();
 
 // One long option as the parser knows it: its name after "--", and whether it takes a value.

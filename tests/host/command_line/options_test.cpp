@@ -1,6 +1,7 @@
 // The command line: both spellings of a value, the refusals and their lines, and the start-up
 // checks of the paths the options name.
 #include "host/command_line/options.h"
+#include "host/command_line/option_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The fan-out: each byte to every sink in order after the pacer, the byte count, and the
 // sinks that each command line opens, with its notices and start-up error lines.
-#include "host/port/port_output.h"
+#include "host/port/port_start.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/sound_card/sound_card_sink.h"
 #include "port_fakes.h"
 
 namespace keldrav {
@@ -100,6 +101,7 @@ class OpenPortOutputTest : public testing::Test {
     };
     environment.gpioSystem = [this] { return std::make_unique<FakeGpio>(gpio); };
     environment.clock = [this] { return std::make_unique<FakePortClock>(time); };
+    environment.soundCard = openSoundCard;
     environment.diagnostics = &diagnostics;
   }
 

@@ -3,7 +3,7 @@
 // writer waits until half the buffer is free and the callback wakes it only then, so the
 // program's thread wakes once for several of the card's pulls; the device is open only
 // while bytes come.
-#include "host/port/sound_card_sink.h"
+#include "host/sound_card/sound_card_sink.h"
 
 #include "host/sound/sound_system.h"
 
@@ -63,6 +63,14 @@ StartResult<std::unique_ptr<SoundCardSink>> SoundCardSink::open(unsigned rate, u
   }
   sink->closeDevice();
   return sink;
+}
+
+StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
+                                                     std::ostream& warnings) {
+  auto opened = SoundCardSink::open(rate, volume, warnings);
+  if (!opened)
+    return opened.error();
+  return std::unique_ptr<PortSink>(std::move(*opened));
 }
 
 std::uint8_t SoundCardSink::level(std::uint8_t value, unsigned volume) {

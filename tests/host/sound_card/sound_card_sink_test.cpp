@@ -1,7 +1,7 @@
 // The sound card sink on SDL's disk driver: the card receives exactly the port bytes as 8-bit
 // unsigned samples, the device is closed while nothing plays, and a card that cannot start
 // gives one line.
-#include "host/port/sound_card_sink.h"
+#include "host/sound_card/sound_card_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "port_fakes.h"
+#include "host/port/port_fakes.h"
 
 namespace keldrav {
 namespace {

@@ -4,7 +4,7 @@
 # audio callback pulls the same passes at the same rate; and while the window waits at its
 # title with the card as its sink (the default set-up on a machine with no parallel port).
 # With no sound card, SDL's dummy driver stands in for it (SDL_AUDIODRIVER, default dummy).
-# Usage: tools/measure_sound.sh [BUILD_DIR] (default: build)
+# Usage: bench/measure_sound.sh [BUILD_DIR] (default: build)
 set -euo pipefail
 build=${1:-build}
 keldrav=$(realpath "$build/keldrav")

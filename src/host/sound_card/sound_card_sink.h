@@ -68,4 +68,8 @@ class SoundCardSink final : public PortSink {
   bool writerWaits_ = false;
 };
 
+// SoundCardSink::open as a port sink: the sound card of openPortOutput.
+StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
+                                                     std::ostream& warnings);
+
 }  // namespace keldrav

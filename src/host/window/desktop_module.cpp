@@ -1,0 +1,7 @@
+// The desktop module's entry.
+#include "host/window/desktop_module.h"
+
+extern "C" const keldrav::DesktopModule* keldravDesktopModule() {
+  static constexpr keldrav::DesktopModule module{keldrav::runInWindow, keldrav::openSoundCard};
+  return &module;
+}
