@@ -63,9 +63,11 @@ FUZZ_SECONDS ?= 20
 fuzz: packages
 	BUILD=build-fuzz tools/run_fuzzers.sh $(FUZZ_SECONDS)
 
-# make test-sanitized: every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# make test-sanitized: every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# a debug build at -O1: the same checks as at -O0, and the sanitized code runs about twice as fast.
 test-sanitized: packages
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELDRAV_SANITIZE=ON -DKELDRAV_TESTS=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DKELDRAV_SANITIZE=ON -DKELDRAV_TESTS=ON
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
