@@ -233,8 +233,12 @@ TEST_F(WindowTest, TheTitleMeasuresAnUnpacedStream) {
   startKeldrav({.arguments = {"--record=/dev/null"}});
   EXPECT_EQ(title(), "Generador de señales - record");
   keys("Escape Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::string playing = title();
+  // The frequency shows once the first second of playing is measured.
+  std::string playing = title();
+  for (int tries = 0; tries < 100 && !playing.ends_with(" Hz"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    playing = title();
+  }
   EXPECT_TRUE(playing.starts_with("Generador de señales - record, ")) << playing;
   EXPECT_TRUE(playing.ends_with(" Hz")) << playing;
   keys("Escape");
