@@ -608,11 +608,16 @@ var webPage = (function () {
     }
     const field = element('typed');
     if (field) {
-      // What is typed into the field becomes keys at once; Enter and Backspace as keys too.
-      field.addEventListener('input', () => {
+      // What is typed into the field becomes keys at once (a phone keyboard's word once it is
+      // composed); Enter and Backspace as keys too.
+      const typeField = () => {
         typeText(field.value);
         field.value = '';
+      };
+      field.addEventListener('input', (event) => {
+        if (!event.isComposing) typeField();
       });
+      field.addEventListener('compositionend', typeField);
       field.addEventListener('keydown', (event) => {
         if (event.key === 'Enter' || (event.key === 'Backspace' && field.value === '')) {
           event.preventDefault();
