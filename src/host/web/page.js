@@ -508,11 +508,9 @@ var webPage = (function () {
       const quiet = sound.player && sound.player.played() === sound.posted &&
                     performance.now() - lastQueued >= kSilenceBeforeSuspend &&
                     sound.context.currentTime >= sound.bellUntil;
-      if (!quiet) {
-        suspendWhenSilent();
-      } else if (sound.context.state === 'running') {
-        sound.context.suspend();
-      }
+      // Asked of a context that is still resuming too: it ends suspended all the same.
+      if (!quiet) suspendWhenSilent();
+      else sound.context.suspend();
     }, kSilenceBeforeSuspend);
   }
   function wakeSound() {
