@@ -350,5 +350,15 @@ TEST_F(WindowTest, ADesktopStartShowsItsProblemInAMessageBox) {
       << ended.err;
 }
 
+// The window's keyboard waits at the title with no timeout; a hang-up (which the window does not
+// take as its close, as it does SIGINT and SIGTERM) still ends that wait, and the run by it.
+TEST_F(WindowTest, AHangUpEndsAWindowWaitingForItsKeys) {
+  startKeldrav({.arguments = {"--port=none"}});
+  ASSERT_TRUE(keldrav_->sendSignal(SIGHUP));
+  pollfd ended{keldrav_->endedFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second later";
+  EXPECT_EQ(keldrav_->wait().signal, SIGHUP);
+}
+
 }  // namespace
 }  // namespace keldrav::e2e
