@@ -26,12 +26,12 @@ section_packages() {
       ;;
     test)
       echo clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
-      echo xvfb xauth xdotool x11-utils sox bc time
+      echo xvfb xauth xdotool x11-utils xfonts-base sox bc time
       echo clang libclang-rt-14-dev
       echo desktop-file-utils appstream man-db bash-completion
       ;;
     deb)
-      echo dpkg-dev file
+      echo dpkg-dev file lintian
       ;;
     web)
       # The WebAssembly toolchain, the font table tool built for this machine, and for the

@@ -434,6 +434,51 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSaveTest,
                            return std::string(sigabbrev_np(row.param));
                          });
 
+// ---------------------------------------------------------------------------------------------
+// Two runs saving the same name at once on a file system without unnamed files: each save
+// writes a named temporary file and first removes those that killed saves left. Neither may
+// take the other's fresh file for one of those, so neither save fails.
+
+TEST(RacingSaversTest, NeitherFailsAndTheFileIsOneOfTheirsWhole) {
+  // Under qemu-user the preload is for the emulated program, not for the emulator itself.
+  const std::vector<std::string> environment = {
+      std::string(throughLauncher() ? "QEMU_SET_ENV=" : "") +
+          "LD_PRELOAD=" + KELDRAV_NO_UNNAMED_FILES_LIBRARY,
+      "ASAN_OPTIONS=verify_asan_link_order=0"};
+  const std::string saves =
+      repeated("\"g\" Enter \"signal.txt\" Enter wait 1 Esc Esc wait 1 ", 20) + "\"s\" Enter";
+  // One saves the untouched signal, the other one whose first samples the pen raised.
+  const std::string zerosKeys = kToMenu + saves;
+  const std::string raisedKeys = "Esc wait 1 Kp8 Kp8 Kp6 wait 1 Esc Esc wait 1 " + saves;
+  const std::string alone = freshDirectory("alone");
+  ASSERT_EQ(runKeldrav({.script = raisedKeys, .drive = alone}).status, 0);
+  const std::string raised = readFile(alone + "/SIGNAL.TXT");
+  ASSERT_NE(raised, kSavedZeros);
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string drive = freshDirectory("drive");
+    writeFile(drive + "/SIGNAL.TXT", kOldSignal);
+    Started first(
+        {.script = zerosKeys, .environment = environment, .drive = drive, .runDirectory = "first"});
+    Started second({.script = raisedKeys,
+                    .environment = environment,
+                    .drive = drive,
+                    .runDirectory = "second"});
+    for (Started* saver : {&first, &second}) {
+      const RunResult run = saver->wait();
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_EQ(run.err, "");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(drive))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"SIGNAL.TXT"});
+    const std::string saved = readFile(drive + "/SIGNAL.TXT");
+    EXPECT_TRUE(saved == kSavedZeros || saved == raised) << saved.substr(0, 80);
+  }
+}
+
 // The sound system has its own way with SIGINT and SIGTERM; a headless run that plays on the
 // sound card still ends on them. The record file appears once the card has started.
 TEST(SignalRunTest, ASignalEndsARunPlayingOnTheSoundCard) {

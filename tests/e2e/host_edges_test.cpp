@@ -3,6 +3,8 @@
 // into pipes whose reader comes late or goes away, and a signal in the middle of a record.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,6 +65,46 @@ TEST(SnapshotNameTest, ASnapshotThatCannotBeWrittenEndsTheRun) {
   EXPECT_NE(run.err.find("cannot write the snapshot"), std::string::npos) << run.err;
 }
 
+// A link in the snapshots folder (a shared one such as /tmp) under a snapshot's name is
+// replaced by the snapshot; the file it leads to stays as it was, a missing one is not made.
+TEST(SnapshotNameTest, ALinkUnderASnapshotsNameIsReplacedNotWrittenThrough) {
+  const std::string snapshots = freshDirectory("snapshots");
+  const std::string outside = freshDirectory("outside");
+  writeFile(outside + "/kept.txt", "someone's file");
+  fs::create_symlink(outside + "/kept.txt", snapshots + "/menu.txt");
+  fs::create_symlink(outside + "/made.png", snapshots + "/menu.png");
+  const RunResult run = runKeldrav(
+      {.script = kToMenu + "snap menu \"s\" Enter", .arguments = {"--snapshots=" + snapshots}});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(outside + "/kept.txt"), "someone's file");
+  EXPECT_FALSE(fs::exists(outside + "/made.png"));
+  for (const char* name : {"menu.txt", "menu.png"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(snapshots + "/" + name))) << name;
+  EXPECT_EQ(readSnapshot(snapshots + "/menu.txt").mode, "graphics");
+}
+
+// A record or a snapshot that would be the key script itself is a bad key script: the run does
+// not start, or ends there, and the script stays as it was.
+TEST(KeyScriptInputTest, ARecordOrSnapshotThatIsTheScriptIsRefused) {
+  const std::string script = kToMenu + "snap keys \"s\" Enter";
+  struct Case {
+    RunOptions options;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{.script = script, .record = "keys.txt"}, "keldrav: --record: keys.txt is the key script\n"},
+      {{.script = script, .arguments = {"--snapshots=."}},
+       "keldrav: the snapshot ./keys.txt would overwrite the key script\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const RunResult run = runKeldrav(c.options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.line);
+    EXPECT_EQ(readFile(run.dir + "/keys.txt"), script);
+  }
+}
+
 TEST(KeyScriptInputTest, EndlessBinaryOrUnreadableScriptsAreRefusedAtStart) {
   const std::string dir = freshDirectory("scripts");
   std::string random(1 << 20, '\0');
@@ -109,22 +151,24 @@ TEST(KeyScriptInputTest, AScriptFromAPipeIsPlayed) {
 }
 
 // The same play recorded into a file, the standard output and a named pipe whose reader comes
-// a second late: the same bytes each time, and the program's own text never in the stream.
+// only once keldrav waits for one: the same bytes each time, and the program's own text never in
+// the stream. Only the pipe's play is paced, so that its bytes go on while the reader reads.
 TEST(RecordStreamTest, StandardOutputAndALateReaderGetTheWholeStream) {
-  const RunResult file =
-      runKeldrav({.script = kPlayAWhile, .arguments = {"--rate=8000"}, .record = "port.raw"});
+  const RunResult file = runKeldrav({.script = kPlayAWhile, .record = "port.raw"});
   ASSERT_EQ(file.status, 0) << file.err;
   ASSERT_GT(file.record.size(), 1000u);
 
-  const RunResult toStdout =
-      runKeldrav({.script = kPlayAWhile, .arguments = {"--rate=8000", "--record=-"}});
+  const RunResult toStdout = runKeldrav({.script = kPlayAWhile, .arguments = {"--record=-"}});
   EXPECT_EQ(toStdout.status, 0) << toStdout.err;
   EXPECT_EQ(toStdout.out, file.record);
 
   const std::string fifo = freshDirectory("fifo") + "/port.raw";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   Started keldrav({.script = kPlayAWhile, .arguments = {"--rate=8000", "--record=" + fifo}});
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::string waiting = "waiting for a reader of " + fifo;
+  ASSERT_TRUE(keldrav.waitUntil([&] {
+    return keldrav.errSoFar().find(waiting) != std::string::npos;
+  })) << keldrav.errSoFar();
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   std::string got;
@@ -134,7 +178,6 @@ TEST(RecordStreamTest, StandardOutputAndALateReaderGetTheWholeStream) {
   ::close(reader);
   const RunResult late = keldrav.wait();
   EXPECT_EQ(late.status, 0) << late.err;
-  EXPECT_NE(late.err.find("waiting for a reader of " + fifo), std::string::npos) << late.err;
   EXPECT_EQ(got, file.record);
 }
 
@@ -161,18 +204,26 @@ std::uint32_t little32(const std::string& bytes, std::size_t at) {
   return value;
 }
 
+// The signal comes once the record has grown past its first buffer, which a fast pace fills in
+// a few hundredths of a second: the bytes still buffered and the WAV sizes, written only at the
+// end, must be in the file.
 TEST(RecordStreamTest, ATerminationSignalLeavesAWholeRecord) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sigabbrev_np(signal));
     Started keldrav({.script = "Esc wait 1 Esc wait 100000 Esc \"s\" Enter",
-                     .arguments = {"--rate=8000"},
+                     .arguments = {"--rate=1000000"},
                      .record = "port.wav"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string record = keldrav.dir() + "/port.wav";
+    std::uintmax_t grown = 0;
+    ASSERT_TRUE(keldrav.waitUntil([&] {
+      std::error_code error;
+      grown = fs::file_size(record, error);
+      return !error && grown > 44u + 8000;
+    }));
     ASSERT_TRUE(keldrav.sendSignal(signal));
     const RunResult run = keldrav.wait();
     EXPECT_EQ(run.signal, signal) << run.err;
-    // A second and a half at 8000 bytes a second: more than the buffer, less than the run.
-    ASSERT_GT(run.record.size(), 44u + 8000);
+    ASSERT_GE(run.record.size(), grown);
     const std::uint32_t data = little32(run.record, 40);
     EXPECT_EQ(run.record.size(), 44u + data + data % 2);
     EXPECT_EQ(little32(run.record, 4), run.record.size() - 8);
@@ -186,11 +237,67 @@ TEST(TerminationSignalTest, EndsARunWaitingForItsNextKeyFromAPipe) {
     SCOPED_TRACE(sigabbrev_np(signal));
     Started keldrav(
         {.input = Input::Pipe, .stdinText = "x", .timeLimit = std::chrono::seconds(20)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(keldrav.waitUntil([&] { return keldrav.inputTaken(); }));
     ASSERT_TRUE(keldrav.sendSignal(signal));
     const RunResult run = keldrav.wait();
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.signal, signal) << run.err;
+  }
+}
+
+// A termination signal ends a run within a fraction of a second whatever it waits for: the
+// next byte of a pass paced at one byte a second, or a reader of the record that stopped
+// reading. (The window's runs are in the window's tests, the sound card's with the faults.)
+struct SignalledRun {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool stalledPipe;  // the record goes into a named pipe whose reader never reads
+};
+
+TEST(TerminationSignalTest, EndsARunWithinASecondWhateverItWaitsFor) {
+  const SignalledRun runs[] = {
+      {"paced at one byte a second", {"--rate=1"}, false},
+      {"into a stalled pipe", {}, true},
+  };
+  for (const SignalledRun& c : runs) {
+    SCOPED_TRACE(c.name);
+    const std::string fifo = freshDirectory("fifo") + "/port.wav";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> arguments = c.arguments;
+    if (c.stalledPipe)
+      arguments.push_back("--record=" + fifo);  // not read back: nobody writes its end
+    Started keldrav({.script = "Esc wait 1 Esc wait 100000 Esc \"s\" Enter",
+                     .arguments = arguments,
+                     .record = c.stalledPipe ? "" : "port.wav",
+                     .timeLimit = std::chrono::seconds(20)});
+    // Opened and never read: the pipe fills up and the record's writes wait.
+    const int reader = c.stalledPipe ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    // The signal comes once keldrav waits: for the pipe's room as soon as the pipe is full, for
+    // the next byte's time after the paced record's first bytes.
+    if (c.stalledPipe) {
+      ASSERT_TRUE(keldrav.waitUntil([reader] {
+        int held = 0;
+        // Full: less than a page of room left, however the writes fell into its pages.
+        return ::ioctl(reader, FIONREAD, &held) == 0 && held > ::fcntl(reader, F_GETPIPE_SZ) - 4096;
+      }));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    ASSERT_TRUE(keldrav.sendSignal(SIGTERM));
+    pollfd ended{keldrav.endedFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second after the signal";
+    const RunResult run = keldrav.wait();
+    if (reader >= 0)
+      ::close(reader);
+    EXPECT_EQ(run.signal, SIGTERM) << run.err;
+    EXPECT_EQ(run.err, "");
+    if (!c.stalledPipe) {
+      // A second and a half at a byte a second: the first pass's first bytes, header right.
+      ASSERT_GE(run.record.size(), 44u + 1);
+      const std::uint32_t data = little32(run.record, 40);
+      EXPECT_EQ(run.record.size(), 44u + data + data % 2);
+      EXPECT_EQ(little32(run.record, 4), run.record.size() - 8);
+    }
   }
 }
 

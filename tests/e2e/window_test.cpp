@@ -1,9 +1,11 @@
 // The window run under a virtual X display with real key events: the keypad with Num Lock on
 // and off, typing an answer, Alt+Enter and PrtSc belonging to the host.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -14,6 +16,10 @@
 
 #include "e2e/keldrav_run.h"
 #include "host/picture_files/png_file.h"
+
+#ifdef KELDRAV_WITH_X11
+#include <X11/Xlib.h>
+#endif
 
 namespace keldrav::e2e {
 namespace {
@@ -32,15 +38,16 @@ class WindowTest : public testing::Test {
   void SetUp() override {
     if (!have("Xvfb") || !have("xdotool"))
       GTEST_SKIP() << "needs Xvfb and xdotool";
-    display_ = ":" + std::to_string(150 + getpid() % 100);
+    // Xvfb picks a free display number itself and writes it once the display is ready.
     dir_ = freshDirectory("display");
-    run("Xvfb " + display_ + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! >" +
-        dir_ + "/xvfb.pid");
-    for (int tries = 0;
-         tries < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + display_.substr(1));
-         ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const std::string number = dir_ + "/display.txt";
+    run("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>" + number +
+        " >/dev/null 2>&1 & echo $! >" + dir_ + "/xvfb.pid");
+    for (int tries = 0; tries < 200 && !readFile(number).ends_with('\n'); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const std::string written = readFile(number);
+    ASSERT_TRUE(written.ends_with('\n')) << "Xvfb gave no display";
+    display_ = ":" + written.substr(0, written.size() - 1);
   }
   void TearDown() override {
     if (dir_.empty())
@@ -61,6 +68,29 @@ class WindowTest : public testing::Test {
               0)
         << readFile(keldrav_->dir() + "/stderr.txt");
     std::this_thread::sleep_for(settle_);
+  }
+
+  // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+  void closeWindow() {
+#ifdef KELDRAV_WITH_X11
+    ASSERT_EQ(
+        run("DISPLAY=" + display_ + " xdotool search --name Generador >" + dir_ + "/window.txt"),
+        0);
+    const Window window = std::stoul(readFile(dir_ + "/window.txt"));
+    Display* display = XOpenDisplay(display_.c_str());
+    ASSERT_NE(display, nullptr);
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XCloseDisplay(display);
+#else
+    GTEST_SKIP() << "closing the window needs X";
+#endif
   }
 
   // Real key events, one after the other, with time for the program to take each.
@@ -203,8 +233,12 @@ TEST_F(WindowTest, TheTitleMeasuresAnUnpacedStream) {
   startKeldrav({.arguments = {"--record=/dev/null"}});
   EXPECT_EQ(title(), "Generador de señales - record");
   keys("Escape Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::string playing = title();
+  // The frequency shows once the first second of playing is measured.
+  std::string playing = title();
+  for (int tries = 0; tries < 100 && !playing.ends_with(" Hz"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    playing = title();
+  }
   EXPECT_TRUE(playing.starts_with("Generador de señales - record, ")) << playing;
   EXPECT_TRUE(playing.ends_with(" Hz")) << playing;
   keys("Escape");
@@ -257,6 +291,73 @@ TEST_F(WindowTest, TheDesktopEntryOpensAFileInTheWindow) {
   ASSERT_GE(ended.record.size(), pass.size());
   EXPECT_EQ(ended.record.size() % pass.size(), 0u);
   EXPECT_EQ(ended.record.substr(0, pass.size()), pass);
+}
+
+// A run whose keys come from a script ends in the window too: on a termination signal while
+// it plays on the sound card, by the signal; on the window's close while a pass is paced at a
+// byte a second, with status 0. Each within a second.
+TEST_F(WindowTest, AScriptedRunEndsOnATerminationSignalOrTheClose) {
+  const std::string keys = "Esc wait 1 Esc wait 100000 Esc \"s\" Enter";
+  for (const bool signal : {true, false}) {
+    SCOPED_TRACE(signal ? "signal" : "close");
+    if (signal) {
+      startKeldrav({.script = keys,
+                    .arguments = {"--audio"},
+                    .environment = {"SDL_AUDIODRIVER=dummy"},
+                    .record = "port.raw"});
+      ASSERT_TRUE(keldrav_->sendSignal(SIGTERM));
+    } else {
+      startKeldrav({.script = keys, .arguments = {"--rate=1"}, .record = "port.raw"});
+      closeWindow();
+    }
+    pollfd ended{keldrav_->endedFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second later";
+    const RunResult run = keldrav_->wait();
+    EXPECT_EQ(run.signal, signal ? SIGTERM : 0) << run.err;
+    EXPECT_EQ(run.status, signal ? -1 : 0);
+    EXPECT_FALSE(run.record.empty());
+  }
+}
+
+// Started from the desktop menu with a file the program cannot load, the problem is shown in
+// a message box too, as nobody sees standard error there; closing the box ends the run.
+TEST_F(WindowTest, ADesktopStartShowsItsProblemInAMessageBox) {
+  if (!have("xwininfo"))
+    GTEST_SKIP() << "needs xwininfo";
+  const std::string folder = freshDirectory("signals");
+  writeFile(folder + "/my signal.txt", "");
+  RunOptions options{.arguments = {"--desktop", folder + "/my signal.txt"},
+                     .environment = {"DISPLAY=" + display_, "HOME=" + folder}};
+  options.video = "window";
+  options.timeLimit = std::chrono::seconds(40);
+  keldrav_.emplace(std::move(options));
+  // The box: a window of the display's root named keldrav.
+  std::string box;
+  for (int tries = 0; tries < 100 && box.empty(); ++tries) {
+    run("DISPLAY=" + display_ + " xwininfo -root -tree | awk '/\"keldrav\"/ {print $1; exit}' >" +
+        dir_ + "/box.txt");
+    box = readFile(dir_ + "/box.txt");
+    if (box.ends_with('\n'))
+      box.pop_back();
+    if (box.empty())
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(box.empty()) << "no message box";
+  run("DISPLAY=" + display_ + " xdotool key --window " + box + " Return");
+  const RunResult ended = keldrav_->wait();
+  EXPECT_EQ(ended.status, 2);
+  EXPECT_TRUE(ended.err.starts_with("keldrav: " + folder + "/my signal.txt: not a DOS file name"))
+      << ended.err;
+}
+
+// The window's keyboard waits at the title with no timeout; a hang-up (which the window does not
+// take as its close, as it does SIGINT and SIGTERM) still ends that wait, and the run by it.
+TEST_F(WindowTest, AHangUpEndsAWindowWaitingForItsKeys) {
+  startKeldrav({.arguments = {"--port=none"}});
+  ASSERT_TRUE(keldrav_->sendSignal(SIGHUP));
+  pollfd ended{keldrav_->endedFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second later";
+  EXPECT_EQ(keldrav_->wait().signal, SIGHUP);
 }
 
 }  // namespace

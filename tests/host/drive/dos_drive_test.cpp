@@ -152,6 +152,7 @@ TEST(DosDriveTest, RefusalsAtOpeningHaveTheirErrorNumbers) {
   c.put("LOCKED/OPEN.TXT", "open");
   ::chmod(c.path("LOCKED/OPEN.TXT").c_str(), 0666);
   ::chmod(c.path("LOCKED").c_str(), 0555);
+  std::filesystem::create_symlink("LOOP.TXT", c.path("LOOP.TXT"));  // a link to itself
 
   struct Case {
     bool writing;
@@ -168,6 +169,7 @@ TEST(DosDriveTest, RefusalsAtOpeningHaveTheirErrorNumbers) {
       {true, "C:\\LOCKED\\NEW.TXT", 75},
       // Replacing a file needs its directory writable too.
       {true, "C:\\LOCKED\\OPEN.TXT", 75},
+      {true, "C:\\LOOP.TXT", 75},
       {false, "C:\\SECRET.TXT", 75},
       {false, "C:\\DIR", 75},
       {false, "C:\\MISSING.TXT", 53},
@@ -190,8 +192,8 @@ TEST(DosDriveTest, RefusalsAtOpeningHaveTheirErrorNumbers) {
   EXPECT_EQ(c.get("FILE.TXT"), "file");
   ::chmod(c.path("LOCKED").c_str(), 0755);
   EXPECT_EQ(c.get("LOCKED/OPEN.TXT"), "open");
-  EXPECT_EQ(c.entries(),
-            (std::vector<std::string>{"DIR", "FILE.TXT", "LOCKED", "READONLY.TXT", "SECRET.TXT"}));
+  EXPECT_EQ(c.entries(), (std::vector<std::string>{"DIR", "FILE.TXT", "LOCKED", "LOOP.TXT",
+                                                   "READONLY.TXT", "SECRET.TXT"}));
 }
 
 // A file past 4 GiB (sparse here) is found, read and replaced as any other, on a 32-bit system
@@ -331,6 +333,7 @@ TEST(DosDriveTest, AFailingWriteHasItsErrorNumberAndTheOldFileStays) {
   const Case cases[] = {
       {"disk full", {-1}, ENOSPC, {0, ErrorNumber::DiskFull}},
       {"quota", {2, -1}, EDQUOT, {2, ErrorNumber::DiskFull}},
+      {"file size limit", {3, -1}, EFBIG, {3, ErrorNumber::DiskFull}},
       {"short write", {2, 0}, 0, {2, ErrorNumber::None}},
       {"input/output", {-1}, EIO, {0, ErrorNumber::DeviceIoError}},
       {"other", {-1}, EBADF, {0, ErrorNumber::PathFileAccessError}},
