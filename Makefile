@@ -1,6 +1,7 @@
 # make run: install what is missing, build keldrav, start it in its window.
 # make test: install what is missing, build everything, run every test.
-# make install (PREFIX, DESTDIR), make deb: keldrav installed, or as a Debian package.
+# make install (PREFIX, DESTDIR), make deb: keldrav installed (stripped, as a package's is), or
+# as a Debian package checked by lintian.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -38,13 +39,16 @@ install:
 	@tools/install_packages.sh run
 	@$(call configure)
 	@$(call build,--target keldrav keldrav_icons)
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
+# make deb MAINTAINER="Name <address>" names the package's maintainer (default: DEBEMAIL, else
+# the checkout's git identity); lintian then checks the package.
 deb:
 	@tools/install_packages.sh run deb
-	@$(call configure)
+	@$(call configure,$(if $(MAINTAINER),'-DKELDRAV_MAINTAINER=$(MAINTAINER)'))
 	@$(call build,--target keldrav keldrav_icons)
 	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/keldrav_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt)_$$(dpkg --print-architecture).deb
 
 # make doc-pictures: the README's two pictures, from a headless run of docs/sine.keys, at 4:3
 # as PrtSc saves them.
@@ -59,9 +63,11 @@ FUZZ_SECONDS ?= 20
 fuzz: packages
 	BUILD=build-fuzz tools/run_fuzzers.sh $(FUZZ_SECONDS)
 
-# make test-sanitized: every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# make test-sanitized: every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# a debug build at -O1: the same checks as at -O0, and the sanitized code runs about twice as fast.
 test-sanitized: packages
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELDRAV_SANITIZE=ON -DKELDRAV_TESTS=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DKELDRAV_SANITIZE=ON -DKELDRAV_TESTS=ON
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 

@@ -25,7 +25,49 @@ add_custom_command(
   COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/keldrav.1 > ${MAN_PAGE}
   DEPENDS ${PROJECT_BINARY_DIR}/keldrav.1
   COMMENT "Compressing the man page")
-add_custom_target(keldrav_icons ALL DEPENDS ${ICON_FILES} ${MAN_PAGE})
+
+# The package's maintainer is whoever builds it, found as Debian's own tools find them: DEBEMAIL
+# (with DEBFULLNAME), else the checkout's git identity. make deb MAINTAINER="Name <address>"
+# sets it; with no address known the field carries the project's name alone.
+set(KELDRAV_MAINTAINER "" CACHE STRING "The Debian package's maintainer, Name <address>")
+set(maintainer "${KELDRAV_MAINTAINER}")
+if(NOT maintainer AND NOT "$ENV{DEBEMAIL}" STREQUAL "")
+  if("$ENV{DEBEMAIL}" MATCHES "<")
+    set(maintainer "$ENV{DEBEMAIL}")
+  elseif(NOT "$ENV{DEBFULLNAME}" STREQUAL "")
+    set(maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  else()
+    set(maintainer "The keldrav developers <$ENV{DEBEMAIL}>")
+  endif()
+endif()
+if(NOT maintainer)
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} config user.name WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE git_name OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    execute_process(COMMAND ${GIT_EXECUTABLE} config user.email WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE git_email OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(git_name AND git_email)
+      set(maintainer "${git_name} <${git_email}>")
+    endif()
+  endif()
+endif()
+if(NOT maintainer)
+  set(maintainer "The keldrav developers")
+  message(STATUS "The package's maintainer has no address: make deb MAINTAINER=\"Name <address>\"")
+endif()
+
+# The package's own documents: the copyright, the changelog (compressed, as a native package's
+# is), and the example key scripts and signal the manual's examples use.
+set(KELDRAV_MAINTAINER_FIELD "${maintainer}")
+configure_file(data/package/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
+set(CHANGELOG ${PROJECT_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${CHANGELOG}
+  COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/changelog > ${CHANGELOG}
+  DEPENDS ${PROJECT_BINARY_DIR}/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(keldrav_icons ALL DEPENDS ${ICON_FILES} ${MAN_PAGE} ${CHANGELOG})
 
 # make install and make deb: the program, its manual, its desktop entry, icons, AppStream
 # metadata and bash completion. Installing builds nothing (make builds keldrav and the icons
@@ -41,10 +83,12 @@ install(FILES data/${APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/m
 install(DIRECTORY ${ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES data/keldrav.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME keldrav)
+install(FILES data/package/copyright ${CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/sine.keys docs/stop.keys docs/SINE.TXT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_PACKAGE_NAME keldrav)
 set(CPACK_PACKAGE_VENDOR keldrav)
-set(CPACK_PACKAGE_CONTACT "keldrav developers <keldrav@localhost>")
+set(CPACK_PACKAGE_CONTACT "${maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "signal generator: draw a waveform, play it out of the parallel port")
 # The package's long description, in lines of a Debian control file's width.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION

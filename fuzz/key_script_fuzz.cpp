@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_check.h"
-#include "host/script/key_script.h"
+#include "host/script/key_script_parser.h"
 
 namespace keldrav {
 namespace {
@@ -20,23 +19,29 @@ using fuzz::require;
 // The script read back in pieces of 1 to 8 bytes, their sizes taken from the script itself.
 StartResult<std::vector<ScriptEvent>> parseInPieces(std::string_view script) {
   std::size_t at = 0;
-  KeyScriptParser parser([&](std::span<char> into) -> StartResult<std::size_t> {
+  KeyScriptParser parser([&]() -> StartResult<std::string_view> {
     const std::size_t piece =
         at < script.size() ? 1 + static_cast<unsigned char>(script[at]) % 8 : 0;
-    const std::size_t count = std::min({piece, into.size(), script.size() - at});
-    std::copy_n(script.data() + at, count, into.data());
-    at += count;
-    return count;
+    const std::string_view bytes = script.substr(at, piece);
+    at += bytes.size();
+    return bytes;
   });
   std::vector<ScriptEvent> events;
-  for (;;) {
-    auto event = parser.next();
-    if (!event)
-      return event.error();
-    if (!*event)
-      return events;
-    events.push_back(std::move(**event));
+  while (const ScriptEvent* event = parser.next())
+    events.push_back(*event);
+  if (parser.problem())
+    return *parser.problem();
+  return events;
+}
+
+// The lines of a script: CR, LF and CR LF each end one.
+std::size_t lineCount(std::string_view script) {
+  std::size_t lines = 1;
+  for (std::size_t at = 0; at < script.size(); ++at) {
+    if (script[at] == '\r' || (script[at] == '\n' && (at == 0 || script[at - 1] != '\r')))
+      ++lines;
   }
+  return lines;
 }
 
 bool sameEvents(const std::vector<ScriptEvent>& a, const std::vector<ScriptEvent>& b) {
@@ -52,7 +57,7 @@ void checkProblem(const StartError& error, std::string_view script) {
   require(error.line.size() <= 300, "the problem quotes a short piece of the script");
   constexpr std::string_view kPrefix = "key script line ";
   require(error.line.starts_with(kPrefix), "the problem names a line");
-  const std::size_t lines = std::count(script.begin(), script.end(), '\n') + 1;
+  const std::size_t lines = lineCount(script);
   const std::string_view rest = std::string_view(error.line).substr(kPrefix.size());
   std::size_t number = 0;
   std::size_t digits = 0;
@@ -77,6 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   require(sameEvents(*whole, *pieces), "pieces give the events the whole does");
+  ScriptFingerprint wholeBytes;
+  wholeBytes.add(script);
+  ScriptFingerprint pieceBytes;
+  for (std::size_t at = 0; at < size;) {
+    const std::size_t piece = 1 + static_cast<unsigned char>(script[at]) % 13;
+    pieceBytes.add(script.substr(at, piece));
+    at += piece;
+  }
+  require(wholeBytes == pieceBytes, "a fingerprint does not depend on where the pieces end");
   require(whole->size() <= size, "every event takes a byte of the script at least");
   for (const ScriptEvent& event : *whole) {
     if (event.kind != ScriptEvent::Kind::Snap)

@@ -14,12 +14,16 @@ fail() {
   exit 1
 }
 
-DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >/dev/null
+# Stripped, as make install and the package install it.
+DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr --strip >/dev/null
 usr=$scratch/root/usr
 id=org.keldrav.keldrav
 sizes=(16 32 48 64 128 256)
+docs=share/doc/keldrav
 files=(bin/keldrav share/man/man1/keldrav.1.gz share/applications/$id.desktop
-  share/metainfo/$id.metainfo.xml share/bash-completion/completions/keldrav)
+  share/metainfo/$id.metainfo.xml share/bash-completion/completions/keldrav
+  $docs/copyright $docs/changelog.gz $docs/examples/sine.keys $docs/examples/stop.keys
+  $docs/examples/SINE.TXT)
 for size in "${sizes[@]}"; do
   files+=("share/icons/hicolor/${size}x${size}/apps/keldrav.png")
 done
@@ -33,6 +37,16 @@ done
 installed=$(cd "$usr" && find . -type f | sed 's|^\./||' | sort)
 expected=$(printf '%s\n' "${files[@]}" | sort)
 [ "$installed" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
+
+# No symbols and no debugging information are left in the binary and the module.
+for binary in bin/keldrav "$module"; do
+  sections=$(readelf -S --wide "$usr/$binary")
+  ! grep -qE '\.(symtab|debug_[a-z]+) ' <<<"$sections" || fail "$binary is not stripped"
+done
+# The changelog in Debian's form, its version the program's.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+first=$(zcat "$usr/$docs/changelog.gz" | sed -n 1p)
+[ "$first" = "keldrav ($version) unstable; urgency=medium" ] || fail "changelog: $first"
 
 # The installed keldrav, through KELDRAV_TEST_LAUNCHER (split on blanks) for a binary of
 # another machine.
@@ -97,4 +111,29 @@ printf 'Esc wait 1 Kp6 wait 1 Esc wait 3 Esc Esc "s" Enter\n' >play.keys
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=card.raw keldrav --video=none --port=none --audio \
   --keys=play.keys || fail "a play on the sound card ends with $?"
 [ -s card.raw ] || fail "the sound card played nothing"
+
+# The manual's headless examples as written, with the files where the package puts them (here
+# under the scratch root) and /tmp in the scratch directory; keldrav on the PATH as a command,
+# so that a shell runs it too.
+mkdir -p "$scratch/bin" "$scratch/tmp" "$scratch/manual"
+printf '#!/bin/sh\nexec %s "%s" "$@"\n' "${launcher[*]:-}" "$usr/bin/keldrav" >"$scratch/bin/keldrav"
+chmod +x "$scratch/bin/keldrav"
+manual_examples() {
+  zcat "$usr/share/man/man1/keldrav.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH [A-Z]/p' |
+    sed -n 's/^\.B //p' | sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\e/\\/g' |
+    grep -e '--video=none'
+}
+[ "$(manual_examples | wc -l)" -ge 3 ] || fail "the manual's examples: $(manual_examples)"
+cd "$scratch/manual"
+while IFS= read -r example; do
+  run=${example//=\/tmp/=$scratch\/tmp}
+  run=${run//\/usr\/share\/doc\/keldrav/$usr\/$docs}
+  PATH="$scratch/bin:$PATH" bash -c "$run" >/dev/null || fail "the manual's example ends with $?: $example"
+done < <(manual_examples)
+[ -s out.raw ] || fail "the manual's key script example recorded nothing"
+[ -s "$scratch/tmp/drawing.png" ] || fail "the manual's key script example took no snapshot"
+# stop.keys holds the Esc back for 400 passes: 401 passes of the signal after the WAV header,
+# and the pad byte of a chunk of odd length.
+[ "$(stat -c %s sine.wav)" -eq $((44 + 299 * 401 + 1)) ] ||
+  fail "the manual's signal file example recorded $(stat -c %s sine.wav) bytes"
 echo "installed tree checked: ${#files[@]} files"

@@ -31,7 +31,7 @@ section_packages() {
       echo desktop-file-utils appstream man-db bash-completion
       ;;
     deb)
-      echo dpkg-dev file
+      echo dpkg-dev file lintian
       ;;
     web)
       # The WebAssembly toolchain, the font table tool built for this machine, and for the

@@ -3,11 +3,11 @@
 #include "console/number_text.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 
 #include "base/run_time_error.h"
+#include "console/decimal_conversions.h"
 #include "console/screen.h"
 
 namespace keldrav {
@@ -32,8 +32,7 @@ SevenDigits sevenDigits(float magnitude) {
   // 16 significant digits of the exact value, as "d.ddddddddddddddde+x".
   std::array<char, 32> text{};
   const auto printed =
-      std::to_chars(text.data(), text.data() + text.size(), static_cast<double>(magnitude),
-                    std::chars_format::scientific, 15);
+      writeScientific(text.data(), text.data() + text.size(), static_cast<double>(magnitude), 15);
   std::string digits(1, text[0]);
   digits.append(text.data() + 2, 15);
   const char* exponentText = text.data() + 18;  // past the 'e'
@@ -131,7 +130,7 @@ std::string formatNumber(float value) {
   // The sign follows the sign bit, except that a zero of either sign gets the blank.
   const bool minus = std::signbit(value) && !(value == 0.0f);
   std::string text(1, minus ? '-' : ' ');
-  if (std::bit_cast<std::uint32_t>(value) == kIndefinite) {
+  if (floatBits(value) == kIndefinite) {
     text += "1.#IND";
   } else {
     text += numberBody(std::fabs(value));
@@ -312,7 +311,7 @@ float NumberParser::decimalValue() const {
     char* last = std::copy_n(digits_.begin(), digitCount_, text.begin());
     *last++ = 'e';
     last = std::to_chars(last, text.data() + text.size(), shift).ptr;
-    const auto [ptr, error] = std::from_chars(text.data(), last, magnitude);
+    const auto [ptr, error] = readDouble(text.data(), last, magnitude);
     if (error == std::errc::result_out_of_range) {
       overflow = order > 0;
       magnitude = 0.0;

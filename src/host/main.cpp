@@ -2,13 +2,14 @@
 // runs the program and ends with its exit status.
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/program_flow.h"
 #include "host/command_line/option_paths.h"
 #include "host/command_line/options.h"
 #include "host/command_line/user_folders.h"
@@ -18,9 +19,11 @@
 #include "host/machine/host_machine.h"
 #include "host/picture_files/snapshot.h"
 #include "host/port/port_start.h"
+#include "host/port/port_status.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
-#include "host/script/key_script.h"
+#include "host/run/program_run.h"
+#include "host/script/key_script_file.h"
 #include "host/script/script_keyboard.h"
 #include "host/script/typed_keys.h"
 #include "pc/video_memory.h"
@@ -32,14 +35,6 @@ namespace {
 int fail(const StartError& error) {
   std::fprintf(stderr, "keldrav: %s\n", printableLine(error.line).c_str());
   return error.status;
-}
-
-// The bytes of a redirected standard input that the keys stand for: their character codes.
-std::string characterCodesOf(const std::vector<KeyPress>& keys) {
-  std::string codes;
-  for (const KeyPress& key : keys)
-    codes.push_back(static_cast<char>(key.character));
-  return codes;
 }
 
 PortSettings portSettings(const Options& options) {
@@ -62,20 +57,123 @@ WindowSettings windowSettings(const Options& options) {
   return settings;
 }
 
-int runHost(Options options, const ClosedStreams& closed) {
-  // A signal file to open puts drive C: at its folder.
-  std::optional<FileToOpen> fileToOpen;
-  if (options.openFile) {
-    if (options.driveDir) {
-      return fail(usageError("--drive and the signal file " + *options.openFile +
-                             " both name drive C:; give one of them"));
-    }
-    auto located = locateFileToOpen(*options.openFile);
-    if (!located)
-      return fail(located.error());
-    fileToOpen = std::move(*located);
-    options.driveDir = fileToOpen->folder;
+// A signal file to open puts drive C: at its folder; nothing without one.
+StartResult<std::optional<FileToOpen>> locateOpenedFile(Options& options) {
+  if (!options.openFile)
+    return std::optional<FileToOpen>();
+  if (options.driveDir) {
+    return usageError("--drive and the signal file " + *options.openFile +
+                      " both name drive C:; give one of them");
   }
+  auto located = locateFileToOpen(*options.openFile);
+  if (!located)
+    return located.error();
+  options.driveDir = located->folder;
+  return std::optional<FileToOpen>(std::move(*located));
+}
+
+// The key script of --keys, checked whole; nothing without one.
+StartResult<std::unique_ptr<KeyScriptFile>> openKeyScript(const Options& options) {
+  if (!options.keysFile)
+    return std::unique_ptr<KeyScriptFile>();
+  return KeyScriptFile::open(*options.keysFile);
+}
+
+// A termination signal ends the run in order, in the window as headless: a save finishes or
+// leaves no temporary file, the record keeps every byte. (Installed before the window's
+// library starts, which then leaves them alone.) A record whose reader has gone fails its
+// writes with EPIPE and stops; a file that reaches the size limit of the process fails its
+// writes with EFBIG like a full disk: the record stops, a save ends with its report, a
+// snapshot ends the run. Playing goes on.
+void handleSignals() {
+  handleTerminationSignals({SIGINT, SIGTERM, SIGHUP});
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// The port sinks, started when the run is ready for them; they name themselves in their lines.
+// While a signal file is being opened they are held back from the machine.
+class PortStart {
+ public:
+  PortStart(const Options& options, HostMachine& host, bool heldBack)
+      : options_(options), host_(host), heldBack_(heldBack) {}
+
+  std::optional<StartError> operator()() {
+    auto started = openPortOutput(portSettings(options_), {.soundCard = openDesktopSoundCard});
+    if (!started)
+      return started.error();
+    port_ = std::move(*started);
+    host_.usePort(heldBack_ ? nullptr : port_.get());
+    status_.emplace(port_->route(), port_->activity());
+    return std::nullopt;
+  }
+
+  // The port hears the machine from now on.
+  void release() {
+    heldBack_ = false;
+    host_.usePort(port_.get());
+  }
+
+  // Where the bytes go and what plays, for the window's title; nothing before the start.
+  std::string statusText() {
+    return status_ ? status_->text(PortStatus::Clock::now()) : std::string();
+  }
+
+ private:
+  const Options& options_;
+  HostMachine& host_;
+  bool heldBack_;
+  std::unique_ptr<PortOutput> port_;
+  std::optional<PortStatus> status_;
+};
+
+// A signal file is loaded as a person would load it: the keys from the title to the load
+// screen's answer are typed before the keyboard's own, or before the bytes of a redirected
+// standard input. The port hears nothing until they are all taken, so that it gets the file's
+// passes alone and not the pass of the empty drawing on the way to the menu.
+class FileLoading {
+ public:
+  FileLoading(const std::optional<FileToOpen>& file, HostMachine& host, bool stdinConsole,
+              std::function<void()> loaded)
+      : keys_(file ? keysToLoad(file->name) : std::vector<KeyPress>()),
+        typedFirst_(file.has_value() && stdinConsole),
+        loaded_(std::move(loaded)) {
+    if (file && !stdinConsole) {
+      std::string codes;
+      for (const KeyPress& key : keys_)
+        codes.push_back(static_cast<char>(key.character));
+      host.typeBeforeStdin(codes, loaded_);
+    }
+  }
+
+  // The keys the program reads: the loading's first, then the keyboard's.
+  KeySource& keys(KeySource& keyboard) {
+    if (!typedFirst_)
+      return keyboard;
+    typed_.emplace(keys_, keyboard, loaded_);
+    return *typed_;
+  }
+
+ private:
+  std::vector<KeyPress> keys_;
+  bool typedFirst_;
+  std::function<void()> loaded_;
+  std::optional<TypedKeys> typed_;
+};
+
+// A snapshot asked for and not written ends the run: a test must not pass without its picture.
+ScriptKeyboard::Snapshot snapshotWriter(const Options& options) {
+  return [&options](const std::string& name) {
+    if (auto problem =
+            writeSnapshot(options.snapshotsDir, name, copyVideoState(), options.keysFile))
+      throw RunStop{*problem};
+  };
+}
+
+int runHost(Options options, const ClosedStreams& closed) {
+  auto fileToOpen = locateOpenedFile(options);
+  if (!fileToOpen)
+    return fail(fileToOpen.error());
   if (auto problem = useDesktopFolders(options, processEnvironment))
     return fail(*problem);
   if (auto problem = checkOptionPaths(options))
@@ -89,137 +187,47 @@ int runHost(Options options, const ClosedStreams& closed) {
   }
   if (closed.output && options.recordFile == "-")
     return fail(deviceError("cannot record on standard output: it is closed"));
-  std::unique_ptr<KeyScriptFile> script;
-  if (options.keysFile) {
-    auto opened = KeyScriptFile::open(*options.keysFile);
-    if (!opened)
-      return fail(opened.error());
-    script = std::move(*opened);
-  }
+  auto script = openKeyScript(options);
+  if (!script)
+    return fail(script.error());
   const bool stdinConsole = options.keysFile.has_value() || !isRedirected(0);
   // A record on standard output takes it whole: the program's text goes to the console.
   const bool stdoutConsole = options.stdoutConsole || options.recordFile == "-" || !isRedirected(1);
-  if (options.video == Options::Video::None && stdinConsole && !options.keysFile) {
+  const bool headless = options.video == Options::Video::None;
+  if (headless && stdinConsole && !options.keysFile)
     return fail(usageError("--video=none needs --keys=FILE or a redirected standard input"));
-  }
-
-  // A termination signal ends the run in order, in the window as headless: a save finishes or
-  // leaves no temporary file, the record keeps every byte. (Installed before the window's
-  // library starts, which then leaves them alone.)
-  handleTerminationSignals({SIGINT, SIGTERM, SIGHUP});
-
-  // A record whose reader has gone fails its writes with EPIPE and stops; a file that reaches
-  // the size limit of the process fails its writes with EFBIG like a full disk: the record
-  // stops, a save ends with its report, a snapshot ends the run. Playing goes on.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  handleSignals();
 
   DosDrive drive(options.driveDir.value_or("."));
   HostMachine host(stdinConsole, stdoutConsole);
   host.useFiles(drive);
-
-  // A signal file is loaded as a person would load it: the keys from the title to the load
-  // screen's answer are typed before the keyboard's own, or before the bytes of a redirected
-  // standard input. The port hears nothing until they are all taken, so that it gets the
-  // file's passes alone and not the pass of the empty drawing on the way to the menu.
-  bool opening = fileToOpen.has_value();
-  std::unique_ptr<PortOutput> port;
-  auto opened = [&] {
-    opening = false;
-    host.usePort(port.get());
-  };
-  const std::vector<KeyPress> keysTyped =
-      fileToOpen ? keysToLoad(fileToOpen->name) : std::vector<KeyPress>();
-  if (fileToOpen && !stdinConsole)
-    host.typeBeforeStdin(characterCodesOf(keysTyped), opened);
-  std::optional<TypedKeys> typedKeys;
-  auto useKeys = [&](KeySource& keys) {
-    if (!fileToOpen || !stdinConsole) {
-      host.useKeys(keys);
-      return;
-    }
-    typedKeys.emplace(keysTyped, keys, opened);
-    host.useKeys(*typedKeys);
-  };
-
-  // The port sinks; they name themselves in their lines.
-  std::optional<PortStatus> portStatus;  // for the window's title
-  auto startPort = [&]() -> std::optional<StartError> {
-    auto started = openPortOutput(portSettings(options), {.soundCard = openDesktopSoundCard});
-    if (!started)
-      return started.error();
-    port = std::move(*started);
-    host.usePort(opening ? nullptr : port.get());
-    portStatus.emplace(port->route(), port->activity());
-    return std::nullopt;
-  };
+  PortStart startPort(options, host, fileToOpen->has_value());
+  FileLoading loading(*fileToOpen, host, stdinConsole, [&startPort] { startPort.release(); });
   // Headless, the sinks start now; a window starts them once it is open, so that a display that
   // cannot be used leaves the record file of an earlier run as it was.
-  if (options.video == Options::Video::None) {
+  if (headless) {
     if (auto failed = startPort())
       return fail(*failed);
   }
+  ProgramRun run(host, script->get(), snapshotWriter(options));
 
-  installMachine(host);
-  resetVideoState();
-
-  // A snapshot asked for and not written, or a script that changed since it was checked,
-  // ends the run: a test must not pass without its picture.
-  ScriptKeyboard scriptKeyboard(
-      [&script]() -> ScriptKeyboard::Events {
-        if (!script)
-          return [] { return std::optional<ScriptEvent>(); };
-        return [reading = std::shared_ptr<KeyScriptParser>(script->read())] {
-          auto event = reading->next();
-          if (!event)
-            throw RunStop{event.error()};
-          return std::move(*event);
-        };
-      },
-      [&options](const std::string& name) {
-        if (auto problem =
-                writeSnapshot(options.snapshotsDir, name, copyVideoState(), options.keysFile))
-          throw RunStop{*problem};
-      });
-  // With a key script each bell is a line on the console, in the window too.
-  BellLine bellLine;
-
-  int status = 0;
-  try {
-    if (options.video == Options::Video::Window) {
-      // A key script drives the program in the window too; without one the window's keyboard
-      // does.
-      const auto& desktop = desktopModule();
-      if (!desktop)
-        return fail(desktop.error());
-      const StartResult<int> windowStatus = (*desktop)->window(
-          windowSettings(options), startPort,
-          [&](KeySource& windowKeys, Bell& windowBell) {
-            if (options.keysFile) {
-              useKeys(scriptKeyboard);
-              host.useBell(bellLine);
-            } else {
-              useKeys(windowKeys);
-              host.useBell(windowBell);
-            }
-            return programMain();
-          },
-          [&portStatus] {
-            return portStatus ? portStatus->text(PortStatus::Clock::now()) : std::string();
-          });
-      if (!windowStatus)
-        return fail(windowStatus.error());
-      status = *windowStatus;
-    } else {
-      useKeys(scriptKeyboard);
-      host.useBell(bellLine);
-      status = programMain();
-    }
-  } catch (const RunStop& stop) {
-    status = fail(stop.error);
-  } catch (const TerminationRequested&) {
-    // The signal stays pending; the entry ends the process by it once all is closed.
-  }
+  const StartResult<int> ended = untilStopped([&]() -> StartResult<int> {
+    if (headless)
+      return run.program(loading.keys(run.scriptKeys()), run.scriptBell());
+    // A key script drives the program in the window too; without one the window's keyboard
+    // does.
+    const auto& desktop = desktopModule();
+    if (!desktop)
+      return desktop.error();
+    return (*desktop)->window(
+        windowSettings(options), std::ref(startPort),
+        [&](KeySource& keys, Bell& bell) {
+          return run.scripted() ? run.program(loading.keys(run.scriptKeys()), run.scriptBell())
+                                : run.program(loading.keys(keys), bell);
+        },
+        [&startPort] { return startPort.statusText(); });
+  });
+  const int status = ended ? *ended : fail(ended.error());
   host.finishStdout();
   return status;
 }

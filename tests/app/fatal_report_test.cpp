@@ -1,12 +1,8 @@
-// The error catalogue, the report line, the conversion to a 16-bit integer and the closing.
+// The error catalogue, the report line and the closing.
 #include "app/fatal_report.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
-#include "base/float_environment.h"
 #include "fake_machine.h"
 #include "program_ending.h"
 
@@ -62,25 +58,6 @@ TEST(ReportTest, TheReportIsTheLineBetweenLineBreaks) {
   fake.consoleStdout = false;
   writeFatalReport({ErrorNumber::FileNotFound, Step::LoadOpen});
   EXPECT_EQ(fake.stdoutText, "\r\nFile not found in module KELDRAV  at address 0F6B:04E9\r\n");
-}
-
-TEST(ToInt16Test, RoundsToNearestEvenAndRaisesOverflowOutsideTheRange) {
-  FakeMachine fake;
-  fake.consoleStdout = false;
-  struct Case {
-    float value;
-    int expected;
-  };
-  const Case inRange[] = {{100.5f, 100},      {101.5f, 102},       {-0.5f, 0}, {-1.5f, -2},
-                          {32767.49f, 32767}, {-32768.5f, -32768}, {2.5f, 2},  {-2.5f, -2}};
-  for (const Case& c : inRange)
-    EXPECT_EQ(toInt16(c.value, Step::PortByte), c.expected) << c.value;
-  for (float value : {32767.5f, -32769.0f, 1e30f, std::numeric_limits<float>::infinity(),
-                      -std::numeric_limits<float>::infinity(), std::nanf("")}) {
-    EXPECT_EQ(errorRaisedBy([value] { toInt16(value, Step::PenIndex); }),
-              (RunTimeError{ErrorNumber::Overflow, Step::PenIndex}))
-        << value;
-  }
 }
 
 }  // namespace

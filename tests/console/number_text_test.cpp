@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fake_machine.h"
 #include "program_ending.h"
@@ -213,24 +216,46 @@ TEST(NumberTextParse, EndsTheProgramOnNumbersThatDoNotFit) {
 }
 
 // Every whole number of at most 7 digits (every pixel row the editor makes among them) is
-// written as its plain digits and read back exactly.
-TEST(NumberTextRoundTrip, WholeNumbersOfUpToSevenDigits) {
+// written as its plain digits and read back exactly. The numbers are checked in twenty ranges
+// of a million, which the test runner takes side by side.
+struct WholeRange {
+  int first;
+  int last;
+};
+
+class NumberTextWholeRoundTrip : public testing::TestWithParam<WholeRange> {};
+
+TEST_P(NumberTextWholeRoundTrip, WholeNumbersOfUpToSevenDigits) {
   FakeMachine fake;
   int failures = 0;
-  const auto check = [&failures](int whole) {
+  for (int whole = GetParam().first; whole <= GetParam().last && failures < 10; ++whole) {
     const auto value = static_cast<float>(whole);
     const std::string text = formatNumber(value);
-    const std::string expected =
-        (whole < 0 ? "-" : " ") + std::to_string(whole < 0 ? -whole : whole) + " ";
-    if (failures < 10 && (text != expected || parseNumber(text) != value)) {
+    char expected[12] = {whole < 0 ? '-' : ' '};
+    char* end = std::to_chars(expected + 1, expected + 11, whole < 0 ? -whole : whole).ptr;
+    *end++ = ' ';
+    if (text != std::string_view(expected, end) || parseNumber(text) != value) {
       ADD_FAILURE() << whole << " gives \"" << text << "\"";
       ++failures;
     }
-  };
-  constexpr int kLargest = 9'999'999;
-  for (int whole = -kLargest; whole <= kLargest; ++whole)
-    check(whole);
+  }
 }
+
+std::vector<WholeRange> wholeRanges() {
+  constexpr int kLargest = 9'999'999;
+  constexpr int kRange = 1'000'000;
+  std::vector<WholeRange> ranges;
+  for (int first = -kLargest; first <= kLargest; first += kRange)
+    ranges.push_back({first, std::min(first + kRange - 1, kLargest)});
+  return ranges;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, NumberTextWholeRoundTrip, testing::ValuesIn(wholeRanges()),
+                         [](const testing::TestParamInfo<WholeRange>& range) {
+                           const int first = range.param.first;
+                           return (first < 0 ? "FromMinus" : "From") +
+                                  std::to_string(first < 0 ? -first : first);
+                         });
 
 TEST(NumberTextRoundTrip, LongerValuesComeBackRoundedToSevenDigits) {
   FakeMachine fake;

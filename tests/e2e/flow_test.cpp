@@ -95,9 +95,9 @@ struct ChoiceCase {
   const char* expectedMode;  // the screen the answer leads to, or "" for the end
 };
 
-class MenuChoiceTest : public testing::TestWithParam<ChoiceCase> {};
+class MenuChoiceRunTest : public testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(MenuChoiceTest, LeadsToItsStage) {
+TEST_P(MenuChoiceRunTest, LeadsToItsStage) {
   const RunResult run =
       runKeldrav({.script = kToMenu + "\"" + GetParam().answer + "\" Enter wait 2 snap after"});
   EXPECT_EQ(run.status, 0) << run.out;
@@ -107,7 +107,7 @@ TEST_P(MenuChoiceTest, LeadsToItsStage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, MenuChoiceTest,
+INSTANTIATE_TEST_SUITE_P(Answers, MenuChoiceRunTest,
                          testing::Values(ChoiceCase{"d", "presionar <esc>para terminar"},
                                          ChoiceCase{" D ", "presionar <esc>para terminar"},
                                          ChoiceCase{"\\\"d\\\"", "presionar <esc>para terminar"},

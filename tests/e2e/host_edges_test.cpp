@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -150,22 +151,24 @@ TEST(KeyScriptInputTest, AScriptFromAPipeIsPlayed) {
 }
 
 // The same play recorded into a file, the standard output and a named pipe whose reader comes
-// a second late: the same bytes each time, and the program's own text never in the stream.
+// only once keldrav waits for one: the same bytes each time, and the program's own text never in
+// the stream. Only the pipe's play is paced, so that its bytes go on while the reader reads.
 TEST(RecordStreamTest, StandardOutputAndALateReaderGetTheWholeStream) {
-  const RunResult file =
-      runKeldrav({.script = kPlayAWhile, .arguments = {"--rate=8000"}, .record = "port.raw"});
+  const RunResult file = runKeldrav({.script = kPlayAWhile, .record = "port.raw"});
   ASSERT_EQ(file.status, 0) << file.err;
   ASSERT_GT(file.record.size(), 1000u);
 
-  const RunResult toStdout =
-      runKeldrav({.script = kPlayAWhile, .arguments = {"--rate=8000", "--record=-"}});
+  const RunResult toStdout = runKeldrav({.script = kPlayAWhile, .arguments = {"--record=-"}});
   EXPECT_EQ(toStdout.status, 0) << toStdout.err;
   EXPECT_EQ(toStdout.out, file.record);
 
   const std::string fifo = freshDirectory("fifo") + "/port.raw";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   Started keldrav({.script = kPlayAWhile, .arguments = {"--rate=8000", "--record=" + fifo}});
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const std::string waiting = "waiting for a reader of " + fifo;
+  ASSERT_TRUE(keldrav.waitUntil([&] {
+    return keldrav.errSoFar().find(waiting) != std::string::npos;
+  })) << keldrav.errSoFar();
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   std::string got;
@@ -175,7 +178,6 @@ TEST(RecordStreamTest, StandardOutputAndALateReaderGetTheWholeStream) {
   ::close(reader);
   const RunResult late = keldrav.wait();
   EXPECT_EQ(late.status, 0) << late.err;
-  EXPECT_NE(late.err.find("waiting for a reader of " + fifo), std::string::npos) << late.err;
   EXPECT_EQ(got, file.record);
 }
 
@@ -202,18 +204,26 @@ std::uint32_t little32(const std::string& bytes, std::size_t at) {
   return value;
 }
 
+// The signal comes once the record has grown past its first buffer, which a fast pace fills in
+// a few hundredths of a second: the bytes still buffered and the WAV sizes, written only at the
+// end, must be in the file.
 TEST(RecordStreamTest, ATerminationSignalLeavesAWholeRecord) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sigabbrev_np(signal));
     Started keldrav({.script = "Esc wait 1 Esc wait 100000 Esc \"s\" Enter",
-                     .arguments = {"--rate=8000"},
+                     .arguments = {"--rate=1000000"},
                      .record = "port.wav"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string record = keldrav.dir() + "/port.wav";
+    std::uintmax_t grown = 0;
+    ASSERT_TRUE(keldrav.waitUntil([&] {
+      std::error_code error;
+      grown = fs::file_size(record, error);
+      return !error && grown > 44u + 8000;
+    }));
     ASSERT_TRUE(keldrav.sendSignal(signal));
     const RunResult run = keldrav.wait();
     EXPECT_EQ(run.signal, signal) << run.err;
-    // A second and a half at 8000 bytes a second: more than the buffer, less than the run.
-    ASSERT_GT(run.record.size(), 44u + 8000);
+    ASSERT_GE(run.record.size(), grown);
     const std::uint32_t data = little32(run.record, 40);
     EXPECT_EQ(run.record.size(), 44u + data + data % 2);
     EXPECT_EQ(little32(run.record, 4), run.record.size() - 8);
@@ -227,7 +237,7 @@ TEST(TerminationSignalTest, EndsARunWaitingForItsNextKeyFromAPipe) {
     SCOPED_TRACE(sigabbrev_np(signal));
     Started keldrav(
         {.input = Input::Pipe, .stdinText = "x", .timeLimit = std::chrono::seconds(20)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(keldrav.waitUntil([&] { return keldrav.inputTaken(); }));
     ASSERT_TRUE(keldrav.sendSignal(signal));
     const RunResult run = keldrav.wait();
     EXPECT_FALSE(run.timedOut);
@@ -262,7 +272,17 @@ TEST(TerminationSignalTest, EndsARunWithinASecondWhateverItWaitsFor) {
                      .timeLimit = std::chrono::seconds(20)});
     // Opened and never read: the pipe fills up and the record's writes wait.
     const int reader = c.stalledPipe ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The signal comes once keldrav waits: for the pipe's room as soon as the pipe is full, for
+    // the next byte's time after the paced record's first bytes.
+    if (c.stalledPipe) {
+      ASSERT_TRUE(keldrav.waitUntil([reader] {
+        int held = 0;
+        // Full: less than a page of room left, however the writes fell into its pages.
+        return ::ioctl(reader, FIONREAD, &held) == 0 && held > ::fcntl(reader, F_GETPIPE_SZ) - 4096;
+      }));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
     ASSERT_TRUE(keldrav.sendSignal(SIGTERM));
     pollfd ended{keldrav.endedFd(), POLLIN, 0};
     EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second after the signal";

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,6 +254,25 @@ void Started::endInput() {
   if (input_ >= 0)
     ::close(input_);
   input_ = -1;
+}
+
+bool Started::inputTaken() const {
+  int unread = 0;
+  return input_ >= 0 && ::ioctl(input_, FIONREAD, &unread) == 0 && unread == 0;
+}
+
+std::string Started::errSoFar() const {
+  return readFile(dir_ + "/stderr.txt");
+}
+
+bool Started::waitUntil(const std::function<bool()>& ready) const {
+  for (;;) {
+    if (ready())
+      return true;
+    pollfd ended{pidfd_, POLLIN, 0};
+    if (ended_ || millisecondsLeft() == 0 || ::poll(&ended, 1, 5) > 0)
+      return ready();
+  }
 }
 
 RunResult Started::wait() {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -116,6 +117,14 @@ class Started {
 
   void type(std::string_view bytes);
   void endInput();
+  // Whether every byte typed so far has been read by keldrav.
+  bool inputTaken() const;
+  // What keldrav has written on standard error so far.
+  std::string errSoFar() const;
+  // Checks `ready` every few milliseconds until it holds, for a test that must act at a moment
+  // of the run (a line written, a file grown) rather than after a fixed sleep; false when the
+  // run ended or its time limit passed first.
+  bool waitUntil(const std::function<bool()>& ready) const;
 
   // Waits for the end, at most until the time limit (then kills it and fails the test), and
   // reads back what the run left.

@@ -38,15 +38,16 @@ class WindowTest : public testing::Test {
   void SetUp() override {
     if (!have("Xvfb") || !have("xdotool"))
       GTEST_SKIP() << "needs Xvfb and xdotool";
-    display_ = ":" + std::to_string(150 + getpid() % 100);
+    // Xvfb picks a free display number itself and writes it once the display is ready.
     dir_ = freshDirectory("display");
-    run("Xvfb " + display_ + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! >" +
-        dir_ + "/xvfb.pid");
-    for (int tries = 0;
-         tries < 100 && !std::filesystem::exists("/tmp/.X11-unix/X" + display_.substr(1));
-         ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const std::string number = dir_ + "/display.txt";
+    run("Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>" + number +
+        " >/dev/null 2>&1 & echo $! >" + dir_ + "/xvfb.pid");
+    for (int tries = 0; tries < 200 && !readFile(number).ends_with('\n'); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const std::string written = readFile(number);
+    ASSERT_TRUE(written.ends_with('\n')) << "Xvfb gave no display";
+    display_ = ":" + written.substr(0, written.size() - 1);
   }
   void TearDown() override {
     if (dir_.empty())
@@ -232,8 +233,12 @@ TEST_F(WindowTest, TheTitleMeasuresAnUnpacedStream) {
   startKeldrav({.arguments = {"--record=/dev/null"}});
   EXPECT_EQ(title(), "Generador de señales - record");
   keys("Escape Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::string playing = title();
+  // The frequency shows once the first second of playing is measured.
+  std::string playing = title();
+  for (int tries = 0; tries < 100 && !playing.ends_with(" Hz"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    playing = title();
+  }
   EXPECT_TRUE(playing.starts_with("Generador de señales - record, ")) << playing;
   EXPECT_TRUE(playing.ends_with(" Hz")) << playing;
   keys("Escape");

@@ -59,7 +59,7 @@ const StartResult<const DesktopModule*>& desktopModule() {
 }
 
 StartResult<std::unique_ptr<PortSink>> openDesktopSoundCard(unsigned rate, unsigned volume,
-                                                            std::ostream& warnings) {
+                                                            Warnings warnings) {
   const auto& module = desktopModule();
   if (!module)
     return StartError{module.error().status, "--audio: " + module.error().line};

@@ -2,11 +2,11 @@
 // neither (headless, without --audio) never loads SDL.
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 
 #include "host/machine/port_sink.h"
 #include "host/process/start_result.h"
+#include "host/process/warnings.h"
 #include "host/window/desktop_module.h"
 
 namespace keldrav {
@@ -16,6 +16,6 @@ const StartResult<const DesktopModule*>& desktopModule();
 
 // The module's sound card, or why the module does not load: the sound card of openPortOutput.
 StartResult<std::unique_ptr<PortSink>> openDesktopSoundCard(unsigned rate, unsigned volume,
-                                                            std::ostream& warnings);
+                                                            Warnings warnings);
 
 }  // namespace keldrav

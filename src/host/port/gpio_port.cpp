@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -113,7 +112,7 @@ std::unique_ptr<GpioSystem> linuxGpioSystem() {
 
 StartResult<std::unique_ptr<GpioPort>> GpioPort::open(const GpioLines& lines,
                                                       std::unique_ptr<GpioSystem> system,
-                                                      std::ostream& warnings) {
+                                                      Warnings warnings) {
   const std::string& chipPath = lines.chip;
   const int chip = system->open(chipPath);
   if (chip < 0) {
@@ -165,7 +164,7 @@ StartResult<std::unique_ptr<GpioPort>> GpioPort::open(const GpioLines& lines,
 }
 
 GpioPort::GpioPort(std::string chip, std::unique_ptr<GpioSystem> system, int lines,
-                   std::ostream& warnings)
+                   Warnings warnings)
     : chip_(std::move(chip)), system_(std::move(system)), lines_(lines), warnings_(warnings) {}
 
 GpioPort::~GpioPort() {

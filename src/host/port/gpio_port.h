@@ -6,7 +6,6 @@
 #include <linux/gpio.h>
 
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "host/command_line/gpio_lines.h"
 #include "host/machine/port_sink.h"
 #include "host/process/start_result.h"
+#include "host/process/warnings.h"
 
 namespace keldrav {
 
@@ -45,7 +45,7 @@ class GpioPort final : public PortSink {
   // not start give the line "cannot DO ... the GPIO chip CHIP: cause; what to do".
   static StartResult<std::unique_ptr<GpioPort>> open(const GpioLines& lines,
                                                      std::unique_ptr<GpioSystem> system,
-                                                     std::ostream& warnings);
+                                                     Warnings warnings);
 
   // Releases the lines.
   ~GpioPort() override;
@@ -55,12 +55,12 @@ class GpioPort final : public PortSink {
   void write(std::uint8_t value) override;
 
  private:
-  GpioPort(std::string chip, std::unique_ptr<GpioSystem> system, int lines, std::ostream& warnings);
+  GpioPort(std::string chip, std::unique_ptr<GpioSystem> system, int lines, Warnings warnings);
 
   std::string chip_;
   std::unique_ptr<GpioSystem> system_;
   int lines_;  // the descriptor of the requested lines
-  std::ostream& warnings_;
+  Warnings warnings_;
   bool warned_ = false;
 };
 

@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <ostream>
 #include <utility>
 
 #include "host/process/termination_signals.h"
@@ -91,7 +90,7 @@ namespace {
 // Opens the record file. A named pipe with no reader yet is waited for, with a line saying so:
 // the opening is tried again without blocking, so that a termination signal still ends the
 // wait. Gives -1 with errno when the file cannot be opened.
-int openRecordFile(const std::string& path, std::ostream& warnings) {
+int openRecordFile(const std::string& path, Warnings warnings) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   bool told = false;
   for (;;) {
@@ -110,7 +109,7 @@ int openRecordFile(const std::string& path, std::ostream& warnings) {
     if (const int signal = pendingTerminationSignal())
       endBySignal(signal);
     if (!told) {
-      warnings << "keldrav: waiting for a reader of " << printableLine(path) << std::endl;
+      warnings << "keldrav: waiting for a reader of " << printableLine(path) << '\n';
       told = true;
     }
     ::usleep(20'000);
@@ -122,7 +121,7 @@ int openRecordFile(const std::string& path, std::ostream& warnings) {
 StartResult<std::unique_ptr<PortRecord>> PortRecord::open(const std::string& path,
                                                           const Settings& settings,
                                                           std::unique_ptr<PortClock> clock,
-                                                          std::ostream& warnings) {
+                                                          Warnings warnings) {
   // "-" is the standard output, which then carries the record alone.
   const bool toStdout = path == "-";
   const std::string name = toStdout ? "on standard output" : printableLine(path);
@@ -152,7 +151,7 @@ StartResult<std::unique_ptr<PortRecord>> PortRecord::open(const std::string& pat
 }
 
 PortRecord::PortRecord(std::string path, bool wav, const Settings& settings, int fd,
-                       std::unique_ptr<PortClock> clock, std::ostream& warnings)
+                       std::unique_ptr<PortClock> clock, Warnings warnings)
     : path_(std::move(path)),
       wav_(wav),
       fd_(fd),

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "host/machine/port_sink.h"
 #include "host/port/port_clock.h"
 #include "host/process/start_result.h"
+#include "host/process/warnings.h"
 
 namespace keldrav {
 
@@ -36,7 +36,7 @@ class PortRecord final : public PortSink {
   static StartResult<std::unique_ptr<PortRecord>> open(const std::string& path,
                                                        const Settings& settings,
                                                        std::unique_ptr<PortClock> clock,
-                                                       std::ostream& warnings);
+                                                       Warnings warnings);
 
   // Writes what is buffered and leaves the WAV header right.
   ~PortRecord() override;
@@ -56,7 +56,7 @@ class PortRecord final : public PortSink {
 
  private:
   PortRecord(std::string path, bool wav, const Settings& settings, int fd,
-             std::unique_ptr<PortClock> clock, std::ostream& warnings);
+             std::unique_ptr<PortClock> clock, Warnings warnings);
 
   void checkClock();
   // The buffered bytes to the file, without the WAV sizes; false once the file has failed.
@@ -71,7 +71,7 @@ class PortRecord final : public PortSink {
   bool wav_;
   int fd_;
   std::unique_ptr<PortClock> clock_;
-  std::ostream& warnings_;
+  Warnings warnings_;
   std::uint64_t sizeLimit_;
   std::uint64_t dataLimit_;   // bytes of port data the file may hold
   std::uint64_t data_ = 0;    // bytes of port data taken, in the file or buffered

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -16,7 +15,7 @@ namespace {
 
 StartResult<std::unique_ptr<PortSink>> openSoundCard(const PortEnvironment& environment,
                                                      unsigned rate, unsigned volume,
-                                                     std::ostream& diagnostics) {
+                                                     Warnings diagnostics) {
   if (!environment.soundCard)
     return deviceError("--audio: this run has no sound card");
   return environment.soundCard(rate, volume, diagnostics);
@@ -34,7 +33,7 @@ struct PortAbsence {
 // to absence.
 StartResult<std::unique_ptr<PortSink>> openPort(const PortSettings& settings,
                                                 const PortEnvironment& environment,
-                                                std::ostream& diagnostics,
+                                                Warnings diagnostics,
                                                 std::optional<PortAbsence>& absence) {
   if (settings.port == "none") {
     return std::unique_ptr<PortSink>();
@@ -117,7 +116,7 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const PortSettings& sett
 
 StartResult<std::unique_ptr<PortOutput>> openPortOutput(const PortSettings& settings,
                                                         const PortEnvironment& environment) {
-  std::ostream& diagnostics = environment.diagnostics ? *environment.diagnostics : std::cerr;
+  Warnings diagnostics = environment.diagnostics ? Warnings(*environment.diagnostics) : Warnings();
   const unsigned rate = settings.rate.value_or(kDefaultPortRate);
 
   // The record file is opened last: it is the one that empties an existing file, which must

@@ -16,12 +16,13 @@
 #include "host/port/port_output.h"
 #include "host/port/ppdev_port.h"
 #include "host/process/start_result.h"
+#include "host/process/warnings.h"
 
 namespace keldrav {
 
 // The sound card at a rate and volume, or why it does not open.
 using SoundCardOpener = std::function<StartResult<std::unique_ptr<PortSink>>(
-    unsigned rate, unsigned volume, std::ostream& warnings)>;
+    unsigned rate, unsigned volume, Warnings warnings)>;
 
 // Where the port's bytes are asked to go, and at what pace.
 struct PortSettings {

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ostream>
 #include <utility>
 
 namespace keldrav {
@@ -57,7 +56,7 @@ std::unique_ptr<PpdevSystem> linuxPpdevSystem() {
 
 StartResult<std::unique_ptr<PpdevPort>> PpdevPort::open(const std::string& device,
                                                         std::unique_ptr<PpdevSystem> system,
-                                                        std::ostream& warnings) {
+                                                        Warnings warnings) {
   auto failed = [&device](const char* doing, int error) {
     StartError failure = deviceError(std::string(doing) + " the parallel port " + device + ": " +
                                      causeAndFix(error));
@@ -83,7 +82,7 @@ StartResult<std::unique_ptr<PpdevPort>> PpdevPort::open(const std::string& devic
 }
 
 PpdevPort::PpdevPort(std::string device, std::unique_ptr<PpdevSystem> system, int fd,
-                     std::ostream& warnings)
+                     Warnings warnings)
     : device_(std::move(device)), system_(std::move(system)), fd_(fd), warnings_(warnings) {}
 
 PpdevPort::~PpdevPort() {

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <string>
 
 #include "host/machine/port_sink.h"
 #include "host/process/start_result.h"
+#include "host/process/warnings.h"
 
 namespace keldrav {
 
@@ -34,7 +34,7 @@ class PpdevPort final : public PortSink {
   // that does not start gives the line "cannot DO the parallel port DEVICE: cause; what to do".
   static StartResult<std::unique_ptr<PpdevPort>> open(const std::string& device,
                                                       std::unique_ptr<PpdevSystem> system,
-                                                      std::ostream& warnings);
+                                                      Warnings warnings);
 
   // Releases the port and closes the device.
   ~PpdevPort() override;
@@ -44,13 +44,12 @@ class PpdevPort final : public PortSink {
   void write(std::uint8_t value) override;
 
  private:
-  PpdevPort(std::string device, std::unique_ptr<PpdevSystem> system, int fd,
-            std::ostream& warnings);
+  PpdevPort(std::string device, std::unique_ptr<PpdevSystem> system, int fd, Warnings warnings);
 
   std::string device_;
   std::unique_ptr<PpdevSystem> system_;
   int fd_;
-  std::ostream& warnings_;
+  Warnings warnings_;
   bool warned_ = false;
 };
 

@@ -4,28 +4,50 @@
 
 #include <utility>
 
+#include "host/process/run_stop.h"
+
 namespace keldrav {
 
-ScriptKeyboard::ScriptKeyboard(const Reading& script, Snapshot snapshot)
-    : arrivals_(script()), takes_(script()), snapshot_(std::move(snapshot)) {}
+ScriptKeyboard::ScriptKeyboard(const KeyScriptSource& script, Snapshot snapshot)
+    : script_(script),
+      snapshot_(std::move(snapshot)),
+      reading_(script.reading()),
+      readsPastTheQueue_(script.checked().mostPressesBeforeASnapshot >= kQueuedPresses) {}
+
+const ScriptEvent* ScriptKeyboard::nextEvent(KeyScriptParser& reading) {
+  const ScriptEvent* event = reading.next();
+  if (event == nullptr && reading.problem())
+    throw RunStop{*reading.problem()};
+  return event;
+}
 
 void ScriptKeyboard::arrive() {
+  arrivalOnHold_ = false;
   while (emptyChecksToWait_ == 0 && !ended_) {
-    const std::optional<ScriptEvent> next = arrivals_();
-    if (!next) {
+    const bool queueFull = queued_ == kQueuedPresses;
+    if (queueFull && !readsPastTheQueue_) {
+      arrivalOnHold_ = true;
+      return;
+    }
+    const ScriptPlace before = queueFull && beyondQueue_ == 0 ? reading_->place() : ScriptPlace{};
+    const ScriptEvent* event = nextEvent(*reading_);
+    if (event == nullptr) {
       ended_ = true;
       break;
     }
-    const ScriptEvent& event = *next;
-    switch (event.kind) {
+    switch (event->kind) {
       case ScriptEvent::Kind::Press:
-        ++waiting_;
+        if (!queueFull) {
+          queue_[(head_ + queued_++) % kQueuedPresses] = event->press;
+        } else if (beyondQueue_++ == 0) {
+          beyondQueueFrom_ = before;
+        }
         break;
       case ScriptEvent::Kind::Snap:
-        snapshot_(event.name);
+        snapshot_(event->name);
         break;
       case ScriptEvent::Kind::Wait:
-        emptyChecksToWait_ = event.count;
+        emptyChecksToWait_ = event->count;
         break;
     }
   }
@@ -33,7 +55,7 @@ void ScriptKeyboard::arrive() {
 
 KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
   arrive();
-  if (waiting_ > 0)
+  if (keysWaiting())
     return KeyState::Waiting;
   if (emptyChecksToWait_ > 0) {
     --emptyChecksToWait_;
@@ -43,19 +65,39 @@ KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
 }
 
 KeyPress ScriptKeyboard::takeKey() {
-  --waiting_;
+  if (queued_ > 0) {
+    const KeyPress press = queue_[head_];
+    head_ = (head_ + 1) % kQueuedPresses;
+    --queued_;
+    return press;
+  }
+  if (beyondQueue_ == 0)
+    return {};  // nothing arrived: the program takes only after a check found a key
+  if (!catchUp_)
+    catchUp_ = script_.reading(beyondQueueFrom_);
   for (;;) {
-    const std::optional<ScriptEvent> next = takes_();
-    if (!next)
-      return {};  // only a script cut short under the run ends behind its arrivals
-    if (next->kind == ScriptEvent::Kind::Press)
-      return next->press;
+    const ScriptEvent* event = nextEvent(*catchUp_);
+    if (event == nullptr)
+      throw RunStop{scriptChanged(script_.origin())};
+    if (event->kind == ScriptEvent::Kind::Press) {
+      if (--beyondQueue_ == 0)
+        catchUp_.reset();
+      return event->press;
+    }
   }
 }
 
 void ScriptKeyboard::discardKeys() {
-  while (waiting_ > 0)
-    takeKey();
+  head_ = 0;
+  queued_ = 0;
+  beyondQueue_ = 0;
+  catchUp_.reset();
+  // Keys that arrived and were not read yet go too, up to the next wait.
+  while (arrivalOnHold_) {
+    arrive();
+    head_ = 0;
+    queued_ = 0;
+  }
 }
 
 }  // namespace keldrav

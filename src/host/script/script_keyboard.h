@@ -2,25 +2,29 @@
 // checks. Once the script is used up and the buffer is empty, it reports the end of input.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "host/machine/key_source.h"
-#include "host/script/key_script.h"
+#include "host/script/key_script_parser.h"
+#include "host/script/key_script_source.h"
 
 namespace keldrav {
 
 class ScriptKeyboard : public KeySource {
  public:
-  // The script's next event, nothing at its end; read only as the keys are needed.
-  using Events = std::function<std::optional<ScriptEvent>()>;
-  // A new reading of the script from its start.
-  using Reading = std::function<Events()>;
   using Snapshot = std::function<void(const std::string& name)>;
 
-  ScriptKeyboard(const Reading& script, Snapshot snapshot);
+  // Presses that have arrived and wait to be taken, held in memory at most.
+  static constexpr std::size_t kQueuedPresses = 4096;
+
+  // Plays a checked script. A problem on the way (the script changed since it was checked)
+  // ends the run with that problem (RunStop).
+  ScriptKeyboard(const KeyScriptSource& script, Snapshot snapshot);
 
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
@@ -29,16 +33,27 @@ class ScriptKeyboard : public KeySource {
  private:
   // Moves the script on to its next wait: keys into the buffer, snapshots taken.
   void arrive();
+  const ScriptEvent* nextEvent(KeyScriptParser& reading);
+  bool keysWaiting() const { return queued_ > 0 || beyondQueue_ > 0; }
 
-  // Two readings of the script keep its memory the same however many keys arrive at once:
-  // one goes ahead to the next wait (keys arrive, snapshots are taken), the other follows
-  // behind with the keys the program takes.
-  Events arrivals_;
-  Events takes_;
-  bool ended_ = false;
-  std::uint64_t waiting_ = 0;  // keys arrived and not yet taken
-  unsigned emptyChecksToWait_ = 0;
+  const KeyScriptSource& script_;
   Snapshot snapshot_;
+  // One reading goes ahead to the next wait: keys arrive, snapshots are taken. The program
+  // takes the keys from a queue of those that arrived. When more keys arrive together than the
+  // queue holds, the reading stops at the full queue and goes on as keys are taken; unless a
+  // snapshot must be taken after them, when the reading goes on to it and the keys beyond the
+  // queue are read again from where they begin once their turn comes.
+  std::unique_ptr<KeyScriptParser> reading_;
+  bool readsPastTheQueue_;
+  bool arrivalOnHold_ = false;  // stopped at a full queue, before the next wait
+  std::array<KeyPress, kQueuedPresses> queue_{};
+  std::size_t head_ = 0;
+  std::size_t queued_ = 0;
+  std::uint64_t beyondQueue_ = 0;             // keys arrived past a full queue, not yet taken
+  ScriptPlace beyondQueueFrom_;               // where the first of them begins
+  std::unique_ptr<KeyScriptParser> catchUp_;  // reading them again
+  bool ended_ = false;
+  unsigned emptyChecksToWait_ = 0;
 };
 
 }  // namespace keldrav

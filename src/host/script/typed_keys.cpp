@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "host/script/key_script.h"
+#include "host/script/key_script_parser.h"
 
 namespace keldrav {
 

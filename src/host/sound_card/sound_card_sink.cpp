@@ -13,7 +13,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <ostream>
 
 namespace keldrav {
 namespace {
@@ -49,7 +48,7 @@ Uint16 deviceSamples(unsigned rate) {
 }  // namespace
 
 StartResult<std::unique_ptr<SoundCardSink>> SoundCardSink::open(unsigned rate, unsigned volume,
-                                                                std::ostream& warnings) {
+                                                                Warnings warnings) {
   if (rate == 0 || rate > INT_MAX) {
     return deviceError("--audio: no sound card plays " + std::to_string(rate) +
                        " samples a second");
@@ -66,7 +65,7 @@ StartResult<std::unique_ptr<SoundCardSink>> SoundCardSink::open(unsigned rate, u
 }
 
 StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
-                                                     std::ostream& warnings) {
+                                                     Warnings warnings) {
   auto opened = SoundCardSink::open(rate, volume, warnings);
   if (!opened)
     return opened.error();
@@ -79,7 +78,7 @@ std::uint8_t SoundCardSink::level(std::uint8_t value, unsigned volume) {
   return static_cast<std::uint8_t>(128 + rounded);
 }
 
-SoundCardSink::SoundCardSink(unsigned rate, unsigned volume, std::ostream& warnings)
+SoundCardSink::SoundCardSink(unsigned rate, unsigned volume, Warnings warnings)
     : rate_(rate), warnings_(warnings), buffer_(std::max(2u, rate / 20)) {
   for (unsigned value = 0; value < levels_.size(); ++value)
     levels_[value] = level(static_cast<std::uint8_t>(value), volume);

@@ -5,7 +5,6 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
-#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -14,6 +13,7 @@
 
 #include "host/machine/port_sink.h"
 #include "host/process/start_result.h"
+#include "host/process/warnings.h"
 
 namespace keldrav {
 
@@ -24,7 +24,7 @@ class SoundCardSink final : public PortSink {
   // bytes come. Its samples are at volume percent; warnings receives the line if the device
   // stops.
   static StartResult<std::unique_ptr<SoundCardSink>> open(unsigned rate, unsigned volume,
-                                                          std::ostream& warnings);
+                                                          Warnings warnings);
 
   // The sample the card plays for a port byte at volume percent (0 to 100): the byte's distance
   // from the midpoint 128 scaled, rounded half away from the midpoint.
@@ -43,7 +43,7 @@ class SoundCardSink final : public PortSink {
   void idle() override;
 
  private:
-  SoundCardSink(unsigned rate, unsigned volume, std::ostream& warnings);
+  SoundCardSink(unsigned rate, unsigned volume, Warnings warnings);
 
   // Opens the device and starts its pulls; false (SDL's error set) when it does not open.
   bool openDevice();
@@ -54,7 +54,7 @@ class SoundCardSink final : public PortSink {
   bool devicePlaying();
 
   unsigned rate_;
-  std::ostream& warnings_;
+  Warnings warnings_;
   std::array<std::uint8_t, 256> levels_{};  // the sample for each port byte
   std::uint32_t device_ = 0;                // 0 while closed
   bool stopped_ = false;                    // the device stopped playing: samples are dropped
@@ -70,6 +70,6 @@ class SoundCardSink final : public PortSink {
 
 // SoundCardSink::open as a port sink: the sound card of openPortOutput.
 StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned volume,
-                                                     std::ostream& warnings);
+                                                     Warnings warnings);
 
 }  // namespace keldrav

@@ -2,21 +2,17 @@
 // with a key script (?keys=) as a headless run, its snapshots and status put on the page.
 #include <emscripten.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
+#include <utility>
 
-#include "app/program_flow.h"
 #include "host/drive/dos_drive.h"
 #include "host/machine/host_machine.h"
 #include "host/picture/snapshot_text.h"
-#include "host/process/run_stop.h"
 #include "host/process/start_result.h"
-#include "host/script/key_script.h"
-#include "host/script/script_keyboard.h"
+#include "host/run/program_run.h"
+#include "host/script/key_script_source.h"
 #include "host/web/web_audio.h"
 #include "host/web/web_drive.h"
 #include "host/web/web_keyboard.h"
@@ -32,36 +28,20 @@ constexpr const char* kDriveDirectory = "/drive";
 
 WebKeyboard* pageKeyboard = nullptr;
 
-// A reading of the page's key script from its start, a buffer at a time as from a file.
-std::unique_ptr<KeyScriptParser> readScript(const std::string& text) {
-  return std::make_unique<KeyScriptParser>(
-      [&text, at = std::size_t{0}](std::span<char> buffer) mutable -> StartResult<std::size_t> {
-        const std::size_t count = std::min(buffer.size(), text.size() - at);
-        std::copy_n(text.data() + at, count, buffer.data());
-        at += count;
-        return count;
-      });
-}
-
-// The script checked whole before anything runs, as a script file is: its first problem.
-std::optional<StartError> scriptProblem(const std::string& text) {
-  const auto reading = readScript(text);
-  for (;;) {
-    auto event = reading->next();
-    if (!event)
-      return event.error();
-    if (!*event)
-      return std::nullopt;
-  }
+// The page's key script (?keys=), checked whole before anything runs as a script file is;
+// nothing without one.
+StartResult<std::unique_ptr<KeyScriptText>> pageKeyScript() {
+  std::optional<std::string> text = page::keyScript();
+  if (!text)
+    return std::unique_ptr<KeyScriptText>();
+  return KeyScriptText::check(std::move(*text));
 }
 
 int runPage() {
-  const std::optional<std::string> scriptText = page::keyScript();
-  if (scriptText) {
-    if (auto problem = scriptProblem(*scriptText)) {
-      page::scriptProblem(problem->line);
-      return problem->status;
-    }
+  auto script = pageKeyScript();
+  if (!script) {
+    page::scriptProblem(script.error().line);
+    return script.error().status;
   }
 
   DosDrive dosDrive(kDriveDirectory);
@@ -70,45 +50,25 @@ int runPage() {
   host.useFiles(drive);
   // A key script runs as a headless run does: no sound, each bell a line on the console.
   WebAudio audio;
-  if (!scriptText)
+  if (!*script)
     host.usePort(&audio);
-  installMachine(host);
-  resetVideoState();
-
-  ScriptKeyboard scriptKeyboard(
-      [&scriptText]() -> ScriptKeyboard::Events {
-        if (!scriptText)
-          return [] { return std::optional<ScriptEvent>(); };
-        return [reading = std::shared_ptr<KeyScriptParser>(readScript(*scriptText))] {
-          auto event = reading->next();
-          if (!event)
-            throw RunStop{event.error()};
-          return std::move(*event);
-        };
-      },
-      [](const std::string& name) { page::addSnapshot(name, textSnapshot(copyVideoState())); });
-  TurnTakingKeys scriptKeys(scriptKeyboard);
+  ProgramRun run(host, script->get(), [](const std::string& name) {
+    page::addSnapshot(name, textSnapshot(copyVideoState()));
+  });
+  TurnTakingKeys scriptKeys(run.scriptKeys());
   WebKeyboard keyboard;
   PageBell pageBell;
-  BellLine bellLine;
-  if (scriptText) {
-    host.useKeys(scriptKeys);
-    host.useBell(bellLine);
-  } else {
+  if (!run.scripted())
     pageKeyboard = &keyboard;
-    host.useKeys(keyboard);
-    host.useBell(pageBell);
-  }
-  int status = 0;
-  try {
-    status = programMain();
-  } catch (const RunStop& stop) {
-    page::scriptProblem(stop.error.line);
-    status = stop.error.status;
-  }
+  const StartResult<int> ended = untilStopped([&]() -> StartResult<int> {
+    return run.scripted() ? run.program(scriptKeys, run.scriptBell())
+                          : run.program(keyboard, pageBell);
+  });
+  if (!ended)
+    page::scriptProblem(ended.error().line);
   pageKeyboard = nullptr;
   host.finishStdout();
-  return status;
+  return ended ? *ended : ended.error().status;
 }
 
 }  // namespace

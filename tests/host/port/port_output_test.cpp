@@ -345,7 +345,7 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
     std::vector<std::string> log;
     int cardsAsked = 0;
     environment.soundCard = [&](unsigned rate, unsigned volume,
-                                std::ostream&) -> StartResult<std::unique_ptr<PortSink>> {
+                                Warnings) -> StartResult<std::unique_ptr<PortSink>> {
       ++cardsAsked;
       EXPECT_EQ(rate, c.rate.value_or(44100u));
       EXPECT_EQ(volume, 50u);

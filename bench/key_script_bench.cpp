@@ -1,0 +1,153 @@
+// A key script's whole run (the check before the run, then its keys checked for and taken
+// one by one, as the program does) beside the smallest honest program doing the same job: one
+// pass over the same file that splits it into its keys (blanks, comments, one key per word and
+// per byte of a quoted text) and counts them. Bytes of script per second.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/script/key_script_file.h"
+#include "host/script/script_keyboard.h"
+
+namespace keldrav {
+namespace {
+
+// A script as tests write them: pen strokes on the keypad with waits, menu keys, names typed,
+// snapshots and comments.
+std::string drawingScript() {
+  return "# a stroke in every direction, the playing screen and the menu\n"
+         "Esc wait 1\n"
+         "Kp6 Kp6 wait 1 Kp9 Kp9 wait 1 Kp8 wait 1 Kp3 Kp3 Kp3 wait 1 Kp2 Kp2 wait 1 Kp4\n"
+         "snap drawing\n"
+         "Esc wait 1 wait 5 F1 Ctrl-A key:e0:4d Up Down\n"
+         "\"s\" Enter \"SINE.TXT\" Enter wait 2 snap menu\n";
+}
+
+// Long texts typed with no wait: a key for every byte.
+std::string typingScript() {
+  return "\"The quick brown fox jumps over the lazy dog 0123456789 times.\" Enter\n";
+}
+
+// The script repeated to about 16 MiB, in a file of its own.
+class ScriptFile {
+ public:
+  explicit ScriptFile(const std::string& block) {
+    std::string pattern = std::filesystem::temp_directory_path() / "keldrav-bench-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    ::close(fd);
+    path_ = pattern;
+    std::ofstream file(path_, std::ios::binary);
+    for (bytes_ = 0; bytes_ < (std::uint64_t{16} << 20); bytes_ += block.size())
+      file << block;
+  }
+  ~ScriptFile() { std::filesystem::remove(path_); }
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  std::string path_;
+  std::uint64_t bytes_ = 0;
+};
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// One pass, a 64 KiB buffer at a time: the keys of the script counted, words as they end.
+std::uint64_t keysInOnePass(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::vector<char> buffer(64 * 1024);
+  enum class In { Blank, Word, Comment, Quote } in = In::Blank;
+  std::uint64_t keys = 0;
+  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+    for (const char c : std::string_view(buffer.data(), static_cast<std::size_t>(got))) {
+      switch (in) {
+        case In::Blank:
+          if (c == '#') {
+            in = In::Comment;
+          } else if (c == '"') {
+            in = In::Quote;
+          } else if (!isBlank(c)) {
+            in = In::Word;
+          }
+          break;
+        case In::Word:
+          if (isBlank(c)) {
+            ++keys;
+            in = In::Blank;
+          }
+          break;
+        case In::Comment:
+          if (c == '\n')
+            in = In::Blank;
+          break;
+        case In::Quote:
+          if (c == '"') {
+            in = In::Blank;
+          } else {
+            ++keys;
+          }
+          break;
+      }
+    }
+  }
+  ::close(fd);
+  return keys + (in == In::Word ? 1 : 0);
+}
+
+void onePassTokenizer(benchmark::State& state, const std::string& block) {
+  const ScriptFile script(block);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(keysInOnePass(script.path()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.bytes()));
+}
+
+void wholeScriptRun(benchmark::State& state, const std::string& block) {
+  const ScriptFile script(block);
+  for (auto _ : state) {
+    auto opened = KeyScriptFile::open(script.path());
+    if (!opened) {
+      state.SkipWithError(opened.error().line.c_str());
+      return;
+    }
+    ScriptKeyboard keyboard(**opened,
+                            [](const std::string& name) { benchmark::DoNotOptimize(name.data()); });
+    std::uint64_t keys = 0;
+    for (KeyState found; (found = keyboard.checkKey(true)) != KeyState::EndOfInput;) {
+      if (found == KeyState::Waiting) {
+        benchmark::DoNotOptimize(keyboard.takeKey());
+        ++keys;
+      }
+    }
+    benchmark::DoNotOptimize(keys);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.bytes()));
+}
+
+// The check alone, the first of the two readings.
+void checkOnly(benchmark::State& state, const std::string& block) {
+  const ScriptFile script(block);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(KeyScriptFile::open(script.path()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.bytes()));
+}
+
+BENCHMARK_CAPTURE(onePassTokenizer, drawing, drawingScript())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeScriptRun, drawing, drawingScript())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(onePassTokenizer, typing, typingScript())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeScriptRun, typing, typingScript())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(checkOnly, drawing, drawingScript())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(checkOnly, typing, typingScript())->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace keldrav

@@ -1,0 +1,134 @@
+// Key scripts from files and pipes.
+#include "host/script/key_script_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace keldrav {
+
+namespace {
+
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+StartError unreadable(const std::string& path, int error) {
+  return usageError("cannot read the key script " + path + ": " + std::strerror(error));
+}
+
+StartError notKept(const std::string& path, int error) {
+  return usageError("cannot keep a copy of the key script " + path + ": " + std::strerror(error));
+}
+
+bool writeWhole(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t wrote = ::write(fd, bytes, count);
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote <= 0)
+      return false;
+    bytes += wrote;
+    count -= static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+// An unnamed file for a copy of the script: gone with the process, whatever ends it.
+int unnamedTemporaryFile() {
+  const char* directory = std::getenv("TMPDIR");
+  if (directory == nullptr || *directory == '\0')
+    directory = "/tmp";
+  const int fd = ::open(directory, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+    return fd;
+  std::FILE* file = std::tmpfile();  // a named file, removed at once
+  if (file == nullptr)
+    return -1;
+  const int copy = ::fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+  std::fclose(file);
+  return copy;
+}
+
+// The pieces of a stream as it is read, each also written to the copy when there is one.
+ScriptPieces streamPieces(int fd, int copy, const std::string& path) {
+  return [fd, copy, path,
+          buffer =
+              std::make_shared<std::vector<char>>(kPieceSize)]() -> StartResult<std::string_view> {
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer->data(), buffer->size());
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got < 0)
+        return unreadable(path, errno);
+      const auto count = static_cast<std::size_t>(got);
+      if (copy >= 0 && !writeWhole(copy, buffer->data(), count))
+        return notKept(path, errno);
+      return std::string_view(buffer->data(), count);
+    }
+  };
+}
+
+}  // namespace
+
+StartResult<std::unique_ptr<KeyScriptFile>> KeyScriptFile::open(const std::string& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return unreadable(path, errno);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return unreadable(path, error);
+  }
+  // A regular file is read twice; any other stream is copied while it is checked, and the
+  // copy is read as the keys are used.
+  int copy = -1;
+  if (!S_ISREG(status.st_mode)) {
+    copy = unnamedTemporaryFile();
+    if (copy < 0) {
+      const int error = errno;
+      ::close(fd);
+      return notKept(path, error);
+    }
+  }
+  std::unique_ptr<KeyScriptFile> script(new KeyScriptFile(path, copy >= 0 ? copy : fd));
+  std::optional<StartError> problem =
+      script->checkWhole(copy >= 0 ? streamPieces(fd, copy, path) : script->piecesFrom(0));
+  if (copy >= 0)
+    ::close(fd);
+  if (problem)
+    return *problem;
+  return script;
+}
+
+KeyScriptFile::~KeyScriptFile() {
+  ::close(fd_);
+}
+
+ScriptPieces KeyScriptFile::piecesFrom(std::uint64_t offset) const {
+  return [fd = fd_, path = path_, offset = static_cast<off_t>(offset),
+          buffer = std::make_shared<std::vector<char>>(
+              kPieceSize)]() mutable -> StartResult<std::string_view> {
+    for (;;) {
+      const ssize_t got = ::pread(fd, buffer->data(), buffer->size(), offset);
+      if (got >= 0) {
+        offset += got;
+        return std::string_view(buffer->data(), static_cast<std::size_t>(got));
+      }
+      if (errno != EINTR)
+        return unreadable(path, errno);
+    }
+  };
+}
+
+}  // namespace keldrav

@@ -1,0 +1,444 @@
+// The streaming parser of key scripts: blanks, comments, quoted texts and words, a piece of the
+// script at a time.
+#include "host/script/key_script_parser.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#include "host/script/key_tokens.h"
+#include "pc/code_page_437.h"
+
+namespace keldrav {
+
+namespace {
+
+bool isBlank(char character) {
+  return character == ' ' || character == '\t' || character == '\n' || character == '\r';
+}
+
+// The bytes that end a word: blanks, line breaks and NUL.
+constexpr std::array<bool, 256> kEndsWord = [] {
+  std::array<bool, 256> ends{};
+  for (const unsigned char byte : {'\0', ' ', '\t', '\n', '\r'})
+    ends[byte] = true;
+  return ends;
+}();
+
+bool endsWord(char character) {
+  return kEndsWord[static_cast<unsigned char>(character)];
+}
+
+// A token as an error line quotes it: at most 40 bytes, each byte that is not printable ASCII
+// written as \xNN, and "..." when it is cut.
+std::string quotedToken(std::string_view token) {
+  constexpr std::size_t kQuoted = 40;
+  std::string out = "'";
+  for (const char c : token.substr(0, kQuoted)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out.push_back(c);
+    } else {
+      out += escapedByte(byte);
+    }
+  }
+  out += token.size() > kQuoted ? "'..." : "'";
+  return out;
+}
+
+// A snapshot name names a file in the snapshot directory and nothing else.
+bool isPlainFileName(std::string_view name) {
+  return !name.empty() && name.size() <= kLongestSnapshotName && name != "." && name != ".." &&
+         name.find('/') == std::string_view::npos;
+}
+
+// The number of bytes of the UTF-8 sequence a byte begins; 1 for a byte that begins none, which
+// the decoding then refuses.
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead >= 0xF0)
+    return 4;
+  if (lead >= 0xE0)
+    return 3;
+  if (lead >= 0xC0)
+    return 2;
+  return 1;
+}
+
+// Eight bytes as one number, the first the lowest, whatever the processor's byte order.
+std::uint64_t littleEndianWord(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int at = 7; at >= 0; --at)
+      swapped = swapped << 8 | static_cast<unsigned char>(bytes[at]);
+    word = swapped;
+  }
+  return word;
+}
+
+}  // namespace
+
+void ScriptFingerprint::add(std::string_view bytes) {
+  // Whole words are mixed in as they complete, so the digest does not depend on where the
+  // pieces end.
+  const auto mix = [this](std::uint64_t word) {
+    digest_ = std::rotl(digest_ ^ word, 23) * 0x9E3779B97F4A7C15u;
+  };
+  std::size_t partial = length_ % 8;
+  length_ += bytes.size();
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  for (; partial != 0 && at != end; ++at) {
+    pending_ |= std::uint64_t{static_cast<unsigned char>(*at)} << (8 * partial);
+    if (++partial == 8) {
+      mix(pending_);
+      pending_ = 0;
+      partial = 0;
+    }
+  }
+  for (; end - at >= 8; at += 8)
+    mix(littleEndianWord(at));
+  for (unsigned shift = 0; at != end; ++at, shift += 8)
+    pending_ |= std::uint64_t{static_cast<unsigned char>(*at)} << shift;
+}
+
+ScriptPieces textPieces(std::string_view text, std::uint64_t from) {
+  if (from > text.size())
+    from = text.size();
+  return [rest = text.substr(static_cast<std::size_t>(from))]() mutable
+         -> StartResult<std::string_view> { return std::exchange(rest, {}); };
+}
+
+KeyScriptParser::KeyScriptParser(ScriptPieces pieces, std::string origin, ScriptPlace from)
+    : pieces_(std::move(pieces)),
+      origin_(std::move(origin)),
+      pieceOffset_(from.offset),
+      line_(from.line),
+      afterCarriageReturn_(from.afterCarriageReturn),
+      inQuote_(from.inQuote),
+      numLock_(from.numLock) {}
+
+ScriptPlace KeyScriptParser::place() const {
+  return {pieceOffset_ + static_cast<std::uint64_t>(at_ - pieceStart_), line_, afterCarriageReturn_,
+          inQuote_, numLock_};
+}
+
+bool KeyScriptParser::refill() {
+  while (at_ == end_) {
+    if (ended_ || problem_)
+      return false;
+    StartResult<std::string_view> piece = pieces_();
+    if (!piece) {
+      problem_ = piece.error();
+      return false;
+    }
+    pieceOffset_ += static_cast<std::uint64_t>(end_ - pieceStart_);
+    pieceStart_ = at_ = end_ = nullptr;
+    if (piece->empty()) {
+      ended_ = true;
+      if (expected_ && fingerprint_ != *expected_)
+        problem_ = scriptChanged(origin_);
+      return false;
+    }
+    fingerprint_.add(*piece);
+    if (pieceOffset_ + piece->size() > kLongestScript) {
+      problem_ = scriptError("the key script is longer than 1 GiB");
+      return false;
+    }
+    if (expected_ && fingerprint_.length() > expected_->length()) {
+      problem_ = scriptChanged(origin_);
+      return false;
+    }
+    pieceStart_ = at_ = piece->data();
+    end_ = at_ + piece->size();
+  }
+  return true;
+}
+
+StartError scriptChanged(const std::string& origin) {
+  return usageError((origin.empty() ? "" : origin + ": ") +
+                    "the key script changed after it was checked");
+}
+
+StartError KeyScriptParser::scriptError(const std::string& what) const {
+  return usageError((origin_.empty() ? "" : origin_ + ": ") + what);
+}
+
+bool KeyScriptParser::fail(const std::string& what) {
+  if (!problem_)
+    problem_ = scriptError("key script line " + std::to_string(line_) + ": " + what);
+  return false;
+}
+
+const ScriptEvent* KeyScriptParser::next() {
+  for (;;) {
+    if (at_ == end_ && !refill()) {
+      if (inQuote_ && !problem_)
+        fail("unclosed quoted text");
+      return nullptr;
+    }
+    if (inQuote_) {
+      // Most characters of a text are printable ASCII, each the press of its code.
+      const auto byte = static_cast<unsigned char>(*at_);
+      if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+        ++at_;
+        event_.kind = ScriptEvent::Kind::Press;
+        event_.press = typedCharacterPress(byte);
+        return &event_;
+      }
+      if (quotedCharacter())
+        return &event_;
+      if (problem_)
+        return nullptr;
+      continue;  // the text has ended
+    }
+    const char character = *at_;
+    if (isBlank(character)) {
+      skipBlanks();
+    } else if (character == '#') {
+      skipComment();
+    } else if (character == '"') {
+      ++at_;
+      afterCarriageReturn_ = false;
+      inQuote_ = true;
+    } else if (character == '\0') {
+      fail("NUL byte in the script");
+      return nullptr;
+    } else if (wordEvent()) {
+      return &event_;
+    } else if (problem_) {
+      return nullptr;
+    }
+  }
+}
+
+// CR, LF and CR LF each end a line.
+void KeyScriptParser::skipBlanks() {
+  do {
+    for (; at_ != end_; ++at_) {
+      const char character = *at_;
+      if (character == '\n') {
+        line_ += afterCarriageReturn_ ? 0 : 1;
+        afterCarriageReturn_ = false;
+      } else if (character == '\r') {
+        ++line_;
+        afterCarriageReturn_ = true;
+      } else if (character == ' ' || character == '\t') {
+        afterCarriageReturn_ = false;
+      } else {
+        return;
+      }
+    }
+  } while (refill());
+}
+
+// A comment runs to the end of its line; a NUL in it is left for the parse to refuse.
+void KeyScriptParser::skipComment() {
+  afterCarriageReturn_ = false;
+  do {
+    for (; at_ != end_; ++at_) {
+      const char character = *at_;
+      if (character == '\n' || character == '\r' || character == '\0')
+        return;
+    }
+  } while (refill());
+}
+
+// One character of a quoted text as its press: true with the event; false for the closing
+// quote, which ends the text, and at a problem.
+bool KeyScriptParser::quotedCharacter() {
+  afterCarriageReturn_ = false;
+  const auto lead = static_cast<unsigned char>(*at_);
+  if (lead == '"') {
+    ++at_;
+    inQuote_ = false;
+    return false;
+  }
+  if (lead == '\n' || lead == '\r')
+    return fail("unclosed quoted text");
+  if (lead == '\0')
+    return fail("NUL byte in the script");
+  std::uint8_t code = lead;
+  ++at_;
+  if (lead == '\\') {
+    // \" and \\ stand for the quote and the backslash; a backslash before anything else for
+    // itself.
+    if (at_ == end_ && !refill() && problem_)
+      return false;
+    if (at_ != end_ && (*at_ == '"' || *at_ == '\\'))
+      code = static_cast<std::uint8_t>(*at_++);
+  } else if (lead < 0x20 || lead == 0x7F) {
+    return fail("character not in code page 437 in quoted text");
+  } else if (lead >= 0x80) {
+    std::array<char, 4> sequence{static_cast<char>(lead)};
+    const std::size_t length = sequenceLength(lead);
+    std::size_t count = 1;
+    while (count < length) {
+      if (at_ == end_ && !refill()) {
+        if (problem_)
+          return false;
+        break;
+      }
+      const auto follow = static_cast<unsigned char>(*at_);
+      if (follow < 0x80 || follow >= 0xC0)
+        break;
+      sequence[count++] = *at_++;
+    }
+    const std::optional<Utf8Character> decoded =
+        firstUtf8Character(std::string_view(sequence.data(), count));
+    if (!decoded || decoded->length != count)
+      return fail("quoted text is not valid UTF-8");
+    const std::optional<std::uint8_t> found = codeOfUnicode(decoded->character);
+    if (!found)
+      return fail("character not in code page 437 in quoted text");
+    code = *found;
+  }
+  event_.kind = ScriptEvent::Kind::Press;
+  event_.press = typedCharacterPress(code);
+  return true;
+}
+
+// A word, up to a blank, a NUL or the end of the script. The view is valid until the parser
+// reads on.
+bool KeyScriptParser::word(std::string_view& out) {
+  afterCarriageReturn_ = false;
+  std::size_t gathered = 0;  // bytes put together from earlier pieces
+  for (;;) {
+    const char* const start = at_;
+    const std::size_t room = kLongestWord + 1 - gathered;
+    const char* const limit = static_cast<std::size_t>(end_ - at_) > room ? at_ + room : end_;
+    while (at_ != limit && !endsWord(*at_))
+      ++at_;
+    const auto count = static_cast<std::size_t>(at_ - start);
+    if (gathered + count > kLongestWord) {
+      std::string token(wordBytes_.data(), gathered);
+      token.append(start, count);
+      return fail("token longer than " + std::to_string(kLongestWord) + " bytes " +
+                  quotedToken(token));
+    }
+    if (at_ != end_) {
+      if (gathered == 0) {
+        out = std::string_view(start, count);
+      } else {
+        std::memcpy(wordBytes_.data() + gathered, start, count);
+        out = std::string_view(wordBytes_.data(), gathered + count);
+      }
+      break;
+    }
+    std::memcpy(wordBytes_.data() + gathered, start, count);
+    gathered += count;
+    if (!refill()) {
+      out = std::string_view(wordBytes_.data(), gathered);
+      return !problem_;
+    }
+  }
+  if (*at_ == '\0')
+    return fail("NUL byte in the script");
+  return true;
+}
+
+// A word token and its argument as the event: true with the event, false for NumLock (which
+// only changes what follows) and at a problem.
+bool KeyScriptParser::wordEvent() {
+  std::string_view token;
+  if (!word(token))
+    return false;
+  const WordToken* found = namedToken(token);
+  if (found == nullptr) {
+    const std::optional<KeyPress> press = keyByForm(token);
+    if (!press)
+      return fail("unknown token " + quotedToken(token));
+    event_.kind = ScriptEvent::Kind::Press;
+    event_.press = *press;
+    return true;
+  }
+  switch (found->kind) {
+    case WordToken::Kind::Press:
+      event_.kind = ScriptEvent::Kind::Press;
+      event_.press = found->press;
+      return true;
+    case WordToken::Kind::Keypad:
+      event_.kind = ScriptEvent::Kind::Press;
+      event_.press = numLock_ ? found->numLockPress : found->press;
+      return true;
+    case WordToken::Kind::NumLock:
+      numLock_ = !numLock_;
+      return false;
+    case WordToken::Kind::Wait: {
+      std::string_view text;
+      if (!argument("wait", text))
+        return false;
+      const std::optional<int> count = wholeNumber(text);
+      if (!count)
+        return fail("wait needs a whole number, not " + quotedToken(text));
+      event_.kind = ScriptEvent::Kind::Wait;
+      event_.count = static_cast<unsigned>(*count);
+      return true;
+    }
+    case WordToken::Kind::Snap: {
+      std::string_view text;
+      if (!argument("snap", text))
+        return false;
+      if (!isPlainFileName(text))
+        return fail("snap needs a plain file name, not " + quotedToken(text));
+      event_.kind = ScriptEvent::Kind::Snap;
+      event_.name.assign(text);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The word that follows wait or snap, past blanks and comments.
+bool KeyScriptParser::argument(std::string_view token, std::string_view& out) {
+  while (at_ != end_ || refill()) {
+    if (isBlank(*at_)) {
+      skipBlanks();
+    } else if (*at_ == '#') {
+      skipComment();
+    } else {
+      break;
+    }
+  }
+  if (problem_)
+    return false;
+  if (at_ == end_ || *at_ == '"')
+    return fail(std::string(token) + " needs an argument");
+  return word(out);
+}
+
+StartResult<CheckedScript> checkKeyScript(KeyScriptParser& parser) {
+  CheckedScript checked;
+  std::uint64_t arriving = 0;  // presses since the last wait
+  while (const ScriptEvent* event = parser.next()) {
+    switch (event->kind) {
+      case ScriptEvent::Kind::Press:
+        ++arriving;
+        break;
+      case ScriptEvent::Kind::Wait:
+        if (event->count > 0)
+          arriving = 0;
+        break;
+      case ScriptEvent::Kind::Snap:
+        checked.mostPressesBeforeASnapshot = std::max(checked.mostPressesBeforeASnapshot, arriving);
+        break;
+    }
+  }
+  if (parser.problem())
+    return *parser.problem();
+  checked.fingerprint = parser.fingerprint();
+  return checked;
+}
+
+StartResult<std::vector<ScriptEvent>> parseKeyScript(std::string_view script) {
+  KeyScriptParser parser(textPieces(script));
+  std::vector<ScriptEvent> events;
+  while (const ScriptEvent* event = parser.next())
+    events.push_back(*event);
+  if (parser.problem())
+    return *parser.problem();
+  return events;
+}
+
+}  // namespace keldrav

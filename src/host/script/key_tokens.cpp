@@ -1,0 +1,257 @@
+// The table of a key script's words, built once: every named key, function key, Ctrl and Alt
+// key, keypad key and command, with the press each gives.
+#include "host/script/key_tokens.h"
+
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <string>
+
+#include "pc/pc_keys.h"
+
+namespace keldrav {
+
+namespace {
+
+constexpr Modifiers kPlain{};
+constexpr Modifiers kCtrl{.ctrl = true};
+constexpr Modifiers kAlt{.alt = true};
+
+struct NamedKey {
+  std::string_view name;
+  KeyPlace place;
+  Modifiers held;
+};
+
+constexpr std::array kNamedKeys{
+    NamedKey{"Esc", scan::Esc, kPlain},
+    NamedKey{"Enter", scan::Enter, kPlain},
+    NamedKey{"Backspace", scan::Backspace, kPlain},
+    NamedKey{"Tab", scan::Tab, kPlain},
+    NamedKey{"Space", scan::Space, kPlain},
+    NamedKey{"Up", place::Up, kPlain},
+    NamedKey{"Down", place::Down, kPlain},
+    NamedKey{"Left", place::Left, kPlain},
+    NamedKey{"Right", place::Right, kPlain},
+    NamedKey{"Home", place::Home, kPlain},
+    NamedKey{"End", place::End, kPlain},
+    NamedKey{"PgUp", place::PgUp, kPlain},
+    NamedKey{"PgDn", place::PgDn, kPlain},
+    NamedKey{"Ins", place::Ins, kPlain},
+    NamedKey{"Del", place::Del, kPlain},
+    NamedKey{"Ctrl-Left", place::Left, kCtrl},
+    NamedKey{"Ctrl-Right", place::Right, kCtrl},
+    NamedKey{"Ctrl-End", place::End, kCtrl},
+    NamedKey{"Ctrl-Home", place::Home, kCtrl},
+    NamedKey{"Ctrl-PgUp", place::PgUp, kCtrl},
+    NamedKey{"Ctrl-PgDn", place::PgDn, kCtrl},
+    NamedKey{"Ctrl-Break", place::Pause, kCtrl},
+};
+
+// The keypad's keys 0 to 9.
+constexpr std::array<KeyPlace, 10> kKeypadDigits{
+    scan::Ins,     scan::End,   scan::Down, scan::PgDn, scan::Left,
+    scan::Keypad5, scan::Right, scan::Home, scan::Up,   scan::PgUp,
+};
+
+struct FunctionPrefix {
+  std::string_view text;
+  Modifiers held;
+};
+constexpr std::array kFunctionPrefixes{FunctionPrefix{"Alt-", kAlt}, FunctionPrefix{"Ctrl-", kCtrl},
+                                       FunctionPrefix{"Shift-", {.shift = true}},
+                                       FunctionPrefix{"", kPlain}};
+
+// The places of F1 to F12.
+KeyPlace functionKeyPlace(int number) {
+  if (number <= 10)
+    return static_cast<KeyPlace>(scan::F1 + number - 1);
+  return number == 11 ? scan::F11Key : scan::F12Key;
+}
+
+// A function key written with its number's leading zeros (F01): not in the table, taken all
+// the same.
+std::optional<KeyPress> paddedFunctionKey(std::string_view token) {
+  for (const FunctionPrefix& prefix : kFunctionPrefixes) {
+    std::string_view rest = token;
+    if (!rest.starts_with(prefix.text))
+      continue;
+    rest.remove_prefix(prefix.text.size());
+    if (!rest.starts_with("F"))
+      continue;
+    const std::optional<int> number = wholeNumber(rest.substr(1), 10);
+    if (!number || *number < 1 || *number > 12)
+      return std::nullopt;
+    return keyPressAt(functionKeyPlace(*number), prefix.held);
+  }
+  return std::nullopt;
+}
+
+// key:CC:SS, any press by its character code and scan code in hexadecimal.
+std::optional<KeyPress> anyKey(std::string_view token) {
+  if (token.size() != 9 || !token.starts_with("key:") || token[6] != ':')
+    return std::nullopt;
+  const std::optional<int> character = wholeNumber(token.substr(4, 2), 16);
+  const std::optional<int> scanCode = wholeNumber(token.substr(7, 2), 16);
+  if (!character || !scanCode)
+    return std::nullopt;
+  return KeyPress{static_cast<std::uint8_t>(*character), static_cast<std::uint8_t>(*scanCode)};
+}
+
+// Open addressing over the names; a slot's name is empty when it is free. A name of up to 16
+// bytes is held as two numbers, so that a lookup hashes and compares a few numbers, not bytes.
+// The table is kept less than a third full, so a lookup ends within a few slots.
+class TokenTable {
+ public:
+  static constexpr std::size_t kLongestName = 16;
+
+  TokenTable() {
+    for (const NamedKey& key : kNamedKeys)
+      addPress(key.name, key.place, key.held);
+    for (const FunctionPrefix& prefix : kFunctionPrefixes) {
+      for (int number = 1; number <= 12; ++number)
+        addPress(std::string(prefix.text) + "F" + std::to_string(number), functionKeyPlace(number),
+                 prefix.held);
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      addCharacterKey("Ctrl-", letter, kCtrl);
+      addCharacterKey("Alt-", letter, kAlt);
+    }
+    for (char digit = '0'; digit <= '9'; ++digit) {
+      addCharacterKey("Alt-", digit, kAlt);
+      const KeyPlace keypad = kKeypadDigits[digit - '0'];
+      add("Kp" + std::string(1, digit), {WordToken::Kind::Keypad, *keyPressAt(keypad, {}),
+                                         *keyPressAt(keypad, {.numLock = true})});
+    }
+    add("NumLock", {WordToken::Kind::NumLock, {}, {}});
+    add("wait", {WordToken::Kind::Wait, {}, {}});
+    add("snap", {WordToken::Kind::Snap, {}, {}});
+  }
+
+  const WordToken* find(std::string_view word) const {
+    if (word.empty() || word.size() > kLongestName)
+      return nullptr;
+    const Name name = nameOf(word);
+    for (std::size_t slot = hash(name);; slot = (slot + 1) % kSlots) {
+      const Slot& entry = slots_[slot];
+      if (entry.name.length == 0)
+        return nullptr;
+      if (entry.name == name)
+        return &entry.token;
+    }
+  }
+
+ private:
+  static constexpr int kSlotBits = 9;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+
+  struct Name {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::size_t length = 0;
+    friend bool operator==(const Name&, const Name&) = default;
+  };
+
+  struct Slot {
+    Name name;
+    WordToken token;
+  };
+
+  static Name nameOf(std::string_view word) {
+    const auto byte = [&word](std::size_t at) {
+      return std::uint64_t{static_cast<unsigned char>(word[at])} << (8 * (at % 8));
+    };
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::size_t at = 0;
+    for (; at < word.size() && at < 8; ++at)
+      low |= byte(at);
+    for (; at < word.size(); ++at)
+      high |= byte(at);
+    return {low, high, word.size()};
+  }
+
+  static std::size_t hash(const Name& name) {
+    const std::uint64_t mixed = (name.low ^ (name.high << 1) ^ name.length) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(mixed >> (64 - kSlotBits));
+  }
+
+  void addPress(std::string_view name, KeyPlace place, Modifiers held) {
+    if (const std::optional<KeyPress> press = keyPressAt(place, held))
+      add(name, {WordToken::Kind::Press, *press, {}});
+  }
+
+  void addCharacterKey(std::string_view prefix, char character, Modifiers held) {
+    const char plain =
+        character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
+    const std::optional<KeyPlace> place = placeOfCharacter(static_cast<std::uint8_t>(plain));
+    if (place)
+      addPress(std::string(prefix) + character, *place, held);
+  }
+
+  void add(std::string_view text, WordToken token) {
+    const Name name = nameOf(text);
+    std::size_t slot = hash(name);
+    while (slots_[slot].name.length != 0)
+      slot = (slot + 1) % kSlots;
+    slots_[slot] = {name, token};
+  }
+
+  std::array<Slot, kSlots> slots_{};
+};
+
+// The presses of every code page 437 code typed in a quoted text.
+std::array<KeyPress, 256> typedPresses() {
+  std::array<KeyPress, 256> presses{};
+  for (int value = 0; value < 256; ++value) {
+    const auto code = static_cast<std::uint8_t>(value);
+    std::uint8_t scanCode = scan::None;
+    const bool letter = (value >= 'A' && value <= 'Z') || (value >= 'a' && value <= 'z');
+    if (letter || value == ' ') {
+      const int plain = value >= 'A' && value <= 'Z' ? value - 'A' + 'a' : value;
+      scanCode = scanCodeAt(*placeOfCharacter(static_cast<std::uint8_t>(plain)));
+    }
+    presses[code] = {code, scanCode};
+  }
+  return presses;
+}
+
+}  // namespace
+
+std::optional<int> wholeNumber(std::string_view text, int base) {
+  if (text.empty())
+    return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    int digit = base;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'z') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'Z') {
+      digit = c - 'A' + 10;
+    }
+    value = value * base + digit;
+    if (digit >= base || value > std::numeric_limits<int>::max())
+      return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+const WordToken* namedToken(std::string_view word) {
+  static const TokenTable table;
+  return table.find(word);
+}
+
+std::optional<KeyPress> keyByForm(std::string_view word) {
+  if (std::optional<KeyPress> press = anyKey(word))
+    return press;
+  return paddedFunctionKey(word);
+}
+
+KeyPress typedCharacterPress(std::uint8_t code) {
+  static const std::array<KeyPress, 256> presses = typedPresses();
+  return presses[code];
+}
+
+}  // namespace keldrav

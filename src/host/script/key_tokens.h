@@ -1,0 +1,35 @@
+// The words of a key script and the key presses they stand for, as the PC keyboard service
+// gives them (character code and set-1 scan code).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "pc/machine.h"
+
+namespace keldrav {
+
+struct WordToken {
+  enum class Kind { Press, Keypad, NumLock, Wait, Snap };
+  Kind kind = Kind::Press;
+  KeyPress press;         // Press; Keypad with Num Lock off
+  KeyPress numLockPress;  // Keypad with Num Lock on
+};
+
+// The token a word names; null when it names none. Looked up in a hash table of the names, so
+// a word costs the same however many names there are.
+const WordToken* namedToken(std::string_view word);
+
+// The press of a word that is a key by its form rather than a name: key:CC:SS, or a function
+// key written with its number's leading zeros (F01); nothing for any other word.
+std::optional<KeyPress> keyByForm(std::string_view word);
+
+// A whole number as a script writes it (a wait's count, a key:CC:SS code in base 16).
+std::optional<int> wholeNumber(std::string_view text, int base = 10);
+
+// The press of a character of a quoted text, by its code page 437 code: letters and the blank
+// carry the scan code of their key, other characters none.
+KeyPress typedCharacterPress(std::uint8_t code);
+
+}  // namespace keldrav
