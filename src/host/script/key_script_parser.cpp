@@ -216,8 +216,10 @@ const ScriptEvent* KeyScriptParser::next() {
 // CR, LF and CR LF each end a line.
 void KeyScriptParser::skipBlanks() {
   do {
-    for (; at_ != end_; ++at_) {
-      const char character = *at_;
+    // The scans keep their place in a local, which the compiler holds in a register.
+    const char* at = at_;
+    for (; at != end_; ++at) {
+      const char character = *at;
       if (character == '\n') {
         line_ += afterCarriageReturn_ ? 0 : 1;
         afterCarriageReturn_ = false;
@@ -227,9 +229,12 @@ void KeyScriptParser::skipBlanks() {
       } else if (character == ' ' || character == '\t') {
         afterCarriageReturn_ = false;
       } else {
-        return;
+        break;
       }
     }
+    at_ = at;
+    if (at != end_)
+      return;
   } while (refill());
 }
 
@@ -237,11 +242,12 @@ void KeyScriptParser::skipBlanks() {
 void KeyScriptParser::skipComment() {
   afterCarriageReturn_ = false;
   do {
-    for (; at_ != end_; ++at_) {
-      const char character = *at_;
-      if (character == '\n' || character == '\r' || character == '\0')
-        return;
-    }
+    const char* at = at_;
+    while (at != end_ && *at != '\n' && *at != '\r' && *at != '\0')
+      ++at;
+    at_ = at;
+    if (at != end_)
+      return;
   } while (refill());
 }
 
@@ -308,8 +314,10 @@ bool KeyScriptParser::word(std::string_view& out) {
     const char* const start = at_;
     const std::size_t room = kLongestWord + 1 - gathered;
     const char* const limit = static_cast<std::size_t>(end_ - at_) > room ? at_ + room : end_;
-    while (at_ != limit && !endsWord(*at_))
-      ++at_;
+    const char* at = at_;
+    while (at != limit && !endsWord(*at))
+      ++at;
+    at_ = at;
     const auto count = static_cast<std::size_t>(at_ - start);
     if (gathered + count > kLongestWord) {
       std::string token(wordBytes_.data(), gathered);
