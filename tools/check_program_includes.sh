@@ -26,16 +26,19 @@ while read -r line; do
 done <"$root/src/levels.txt"
 top=$number
 
-# The folder of the table that holds a path of src/ (a room of the host before host itself).
+# Sets found to the folder of the table that holds a path of src/ (a room of the host before
+# host itself), or to nothing. A variable rather than a subshell's output: this runs for every
+# include of the tree.
 folder_of() {
   local path=$1 first second
   first=${path%%/*}
   second=${path#*/}
   second=${second%%/*}
+  found=""
   if [ -n "${level[$first/$second]+set}" ]; then
-    echo "$first/$second"
+    found="$first/$second"
   elif [ -n "${level[$first]+set}" ]; then
-    echo "$first"
+    found="$first"
   fi
 }
 
@@ -44,10 +47,13 @@ unknown=""
 while IFS= read -r line; do
   file=${line%%:*}
   path=${file#"$root/src/"}
-  included=$(sed -E 's/.*#include *"([^"]+)".*/\1/' <<<"$line")
-  included_folder=$(folder_of "$included")
+  included=${line#*#include*\"}
+  included=${included%%\"*}
+  folder_of "$included"
+  included_folder=$found
   [ -n "$included_folder" ] || continue
-  folder=$(folder_of "$path")
+  folder_of "$path"
+  folder=$found
   own_level=$top
   if [ -n "$folder" ]; then
     own_level=${level[$folder]}

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -271,7 +272,17 @@ TEST(TerminationSignalTest, EndsARunWithinASecondWhateverItWaitsFor) {
                      .timeLimit = std::chrono::seconds(20)});
     // Opened and never read: the pipe fills up and the record's writes wait.
     const int reader = c.stalledPipe ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The signal comes once keldrav waits: for the pipe's room as soon as the pipe is full, for
+    // the next byte's time after the paced record's first bytes.
+    if (c.stalledPipe) {
+      ASSERT_TRUE(keldrav.waitUntil([reader] {
+        int held = 0;
+        // Full: less than a page of room left, however the writes fell into its pages.
+        return ::ioctl(reader, FIONREAD, &held) == 0 && held > ::fcntl(reader, F_GETPIPE_SZ) - 4096;
+      }));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
     ASSERT_TRUE(keldrav.sendSignal(SIGTERM));
     pollfd ended{keldrav.endedFd(), POLLIN, 0};
     EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second after the signal";

@@ -233,8 +233,12 @@ TEST_F(WindowTest, TheTitleMeasuresAnUnpacedStream) {
   startKeldrav({.arguments = {"--record=/dev/null"}});
   EXPECT_EQ(title(), "Generador de señales - record");
   keys("Escape Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::string playing = title();
+  // The frequency shows once the first second of playing is measured.
+  std::string playing = title();
+  for (int tries = 0; tries < 100 && !playing.ends_with(" Hz"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    playing = title();
+  }
   EXPECT_TRUE(playing.starts_with("Generador de señales - record, ")) << playing;
   EXPECT_TRUE(playing.ends_with(" Hz")) << playing;
   keys("Escape");
@@ -313,6 +317,47 @@ TEST_F(WindowTest, AScriptedRunEndsOnATerminationSignalOrTheClose) {
     EXPECT_EQ(run.status, signal ? -1 : 0);
     EXPECT_FALSE(run.record.empty());
   }
+}
+
+// Started from the desktop menu with a file the program cannot load, the problem is shown in
+// a message box too, as nobody sees standard error there; closing the box ends the run.
+TEST_F(WindowTest, ADesktopStartShowsItsProblemInAMessageBox) {
+  if (!have("xwininfo"))
+    GTEST_SKIP() << "needs xwininfo";
+  const std::string folder = freshDirectory("signals");
+  writeFile(folder + "/my signal.txt", "");
+  RunOptions options{.arguments = {"--desktop", folder + "/my signal.txt"},
+                     .environment = {"DISPLAY=" + display_, "HOME=" + folder}};
+  options.video = "window";
+  options.timeLimit = std::chrono::seconds(40);
+  keldrav_.emplace(std::move(options));
+  // The box: a window of the display's root named keldrav.
+  std::string box;
+  for (int tries = 0; tries < 100 && box.empty(); ++tries) {
+    run("DISPLAY=" + display_ + " xwininfo -root -tree | awk '/\"keldrav\"/ {print $1; exit}' >" +
+        dir_ + "/box.txt");
+    box = readFile(dir_ + "/box.txt");
+    if (box.ends_with('\n'))
+      box.pop_back();
+    if (box.empty())
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_FALSE(box.empty()) << "no message box";
+  run("DISPLAY=" + display_ + " xdotool key --window " + box + " Return");
+  const RunResult ended = keldrav_->wait();
+  EXPECT_EQ(ended.status, 2);
+  EXPECT_TRUE(ended.err.starts_with("keldrav: " + folder + "/my signal.txt: not a DOS file name"))
+      << ended.err;
+}
+
+// The window's keyboard waits at the title with no timeout; a hang-up (which the window does not
+// take as its close, as it does SIGINT and SIGTERM) still ends that wait, and the run by it.
+TEST_F(WindowTest, AHangUpEndsAWindowWaitingForItsKeys) {
+  startKeldrav({.arguments = {"--port=none"}});
+  ASSERT_TRUE(keldrav_->sendSignal(SIGHUP));
+  pollfd ended{keldrav_->endedFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second later";
+  EXPECT_EQ(keldrav_->wait().signal, SIGHUP);
 }
 
 }  // namespace

@@ -310,7 +310,9 @@ var webPage = (function () {
   const played = new Uint8Array(rate * kKeptSeconds);
   let playedEnd = 0;  // bytes kept so far, the newest ending at playedEnd % played.length
   let lastQueued = -Infinity;
+  let handedOn = 0;  // port bytes handed to the page in all
   function keepPlayed(samples) {
+    handedOn += samples.length;
     // A new run of playing after a pause starts a new recording.
     const now = performance.now();
     if (now - lastQueued > 1000) playedEnd = 0;
@@ -393,6 +395,13 @@ var webPage = (function () {
       push(chunk) {
         this.chunks.push(chunk);
       }
+      // What is queued is dropped, counted as played: the port's bytes stopped.
+      drop() {
+        for (const chunk of this.chunks) this.played += chunk.length;
+        this.played -= this.at;
+        this.chunks = [];
+        this.at = 0;
+      }
       // The queued samples into out, scaled around 128 by the volume; silence once none is left.
       fill(out) {
         for (let i = 0; i < out.length; ++i) {
@@ -410,7 +419,7 @@ var webPage = (function () {
         }
       }
     }`;
-  // The worklet tells how far it has played every 8 blocks of 128 samples (about 23 ms) and
+  // The worklet tells how far it has played every 16 blocks of 128 samples (about 46 ms) and
   // when it runs dry, rather than after every block.
   const workletSource = queueSource + `
     class PortSound extends AudioWorkletProcessor {
@@ -420,14 +429,15 @@ var webPage = (function () {
         this.blocks = 0;
         this.told = 0;
         this.port.onmessage = (event) => {
-          if (typeof event.data === 'number') this.queue.volume = event.data;
+          if (event.data === 'stop') this.queue.drop();
+          else if (typeof event.data === 'number') this.queue.volume = event.data;
           else this.queue.push(event.data);
         };
       }
       process(inputs, outputs) {
         this.queue.fill(outputs[0][0]);
         const played = this.queue.played;
-        if (played !== this.told && (++this.blocks % 8 === 0 || this.queue.chunks.length === 0)) {
+        if (played !== this.told && (++this.blocks % 16 === 0 || this.queue.chunks.length === 0)) {
           this.told = played;
           this.port.postMessage(played);
         }
@@ -453,6 +463,7 @@ var webPage = (function () {
       node.connect(context.destination);
       return {
         post: (samples) => node.port.postMessage(samples, [samples.buffer]),
+        stop: () => node.port.postMessage('stop'),
         setVolume: (level) => node.port.postMessage(level),
         played: () => playedCount,
       };
@@ -469,6 +480,7 @@ var webPage = (function () {
     node.connect(context.destination);
     return Promise.resolve({
       post: (samples) => queue.push(samples),
+      stop: () => queue.drop(),
       setVolume: (level) => { queue.volume = level; },
       played: () => queue.played,
     });
@@ -496,12 +508,17 @@ var webPage = (function () {
       const quiet = sound.player && sound.player.played() === sound.posted &&
                     performance.now() - lastQueued >= kSilenceBeforeSuspend &&
                     sound.context.currentTime >= sound.bellUntil;
-      if (!quiet) return suspendWhenSilent();
-      if (sound.context.state === 'running') sound.context.suspend();
+      if (!quiet) {
+        suspendWhenSilent();
+      } else if (sound.context.state === 'running') {
+        sound.context.suspend();
+      }
     }, kSilenceBeforeSuspend);
   }
   function wakeSound() {
-    if (sound && sound.context.state === 'suspended') sound.context.resume();
+    if (!sound) return;
+    if (sound.context.state === 'suspended') sound.context.resume();
+    suspendWhenSilent();
   }
   function soundRunning() {
     return sound && sound.player && sound.context.state === 'running';
@@ -731,9 +748,14 @@ var webPage = (function () {
       sound.posted += copy.length;
       sound.player.post(copy);  // the copy's buffer goes to the sound's thread
     },
+    stopSound: () => {
+      if (sound && sound.player) sound.player.stop();
+    },
     // How many samples wait to be played; -1 when no sound runs, and the clock paces instead.
     queuedSamples: () => (soundRunning() ? sound.posted - sound.player.played() : -1),
     showPass,
+    // For measurements: the port bytes handed to the page so far.
+    handedOn: () => handedOn,
     persistDrive: async () => {
       await syncDrive(false);
       listDrive();
