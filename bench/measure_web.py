@@ -1,9 +1,19 @@
 #!/usr/bin/env python3
-"""What the page costs: the size of its script and WebAssembly, and the time from opening the
-page to the title (the page served from 127.0.0.1, headless Chromium, a key script whose first
-token snaps the title: the moment its snapshot is added, counted from the page's navigation).
+"""What the page costs, each figure beside a baseline page that does the least of the same job
+(the site served from 127.0.0.1, headless Chromium, a fresh profile for every load):
 
-Usage: bench/measure_web.py SITE_DIR [LOADS]   (default: 10 loads; the median is reported)
+- the bytes transferred to open it, and the time from the navigation to the title on the canvas
+  (the first picture put on it that is not black), against a still page that puts one picture
+  of the same size on a canvas;
+- the time to the title of a key script (?keys=, a first token that snaps the title);
+- the processor time of all the browser's processes, in % of one core: the interactive page
+  (drive C: in the browser's storage) waiting at the title and at the pen against the still
+  page; playing against a small audio-worklet page that loops the same pass of 299 bytes; and
+  playing where the page has no Web Audio (its clock paces the player), with the bytes a second
+  it hands on, against the still page.
+
+Usage: bench/measure_web.py SITE_DIR [LOADS [SECONDS]]
+  (default: 5 loads, the median of each figure, and 10 s for each processor time)
 """
 
 import os
@@ -11,52 +21,254 @@ import shutil
 import statistics
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'web'))
 import test_web  # noqa: E402  (the browser and the server of the page's tests)
 
-# Notes the time at which the first snapshot appears, from the start of the navigation.
-WATCH_SNAPSHOTS = """
-new MutationObserver((changes, observer) => {
-  if (document.querySelector('pre.snapshot')) {
-    window.keldravTitleAt = performance.now();
-    observer.disconnect();
-  }
-}).observe(document, {childList: true, subtree: true});
+# Sound without a person's gesture, so that the baseline plays as soon as it opens.
+BROWSER_ARGS = ['--autoplay-policy=no-user-gesture-required']
+
+# Notes when the first picture that is not all black is put on a canvas, and when the first
+# snapshot of a key script appears, both from the start of the navigation.
+WATCH_TITLE = """
+(() => {
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (data, ...rest) {
+    if (window.keldravTitleAt === undefined && data.data.some((value, i) => i % 4 !== 3 && value))
+      window.keldravTitleAt = performance.now();
+    return put.call(this, data, ...rest);
+  };
+  new MutationObserver((changes, observer) => {
+    if (document.querySelector('pre.snapshot')) {
+      window.keldravSnapshotAt = performance.now();
+      observer.disconnect();
+    }
+  }).observe(document, {childList: true, subtree: true});
+})();
 """
+NO_SOUND = 'delete window.AudioContext; delete window.webkitAudioContext;'
+
+TRANSFERRED = """performance.getEntriesByType('navigation').concat(
+    performance.getEntriesByType('resource')).reduce((sum, entry) => sum + entry.transferSize, 0)"""
+
+# The still page: one 640x400 picture on a canvas, then nothing.
+STILL_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>still</title></head>
+<body><canvas id="screen" width="640" height="400"></canvas><script>
+const context = document.getElementById('screen').getContext('2d');
+const picture = context.createImageData(640, 400);
+for (let i = 0; i < picture.data.length; i += 4) picture.data.set([170, 0, 0, 255], i);
+context.putImageData(picture, 0, 0);
+</script></body></html>
+"""
+
+# The baseline player: the pass of 299 bytes posted once to an audio worklet that plays it
+# round and round at 44100 samples a second.
+WORKLET_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>worklet</title></head>
+<body><script>
+const source = `registerProcessor('pass', class extends AudioWorkletProcessor {
+  constructor() { super(); this.pass = null; this.at = 0;
+    this.port.onmessage = (event) => { this.pass = event.data; }; }
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    for (let i = 0; i < out.length; ++i) {
+      out[i] = this.pass ? (this.pass[this.at] - 128) / 256 : 0;
+      if (this.pass && ++this.at === this.pass.length) this.at = 0;
+    }
+    return true;
+  }
+});`;
+const context = new AudioContext({sampleRate: 44100});
+context.audioWorklet.addModule(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})))
+  .then(() => {
+    const node = new AudioWorkletNode(context, 'pass', {outputChannelCount: [1]});
+    node.connect(context.destination);
+    const pass = new Uint8Array(299);
+    for (let i = 0; i < pass.length; ++i) pass[i] = 128 + Math.round(100 * Math.sin(2 * Math.PI * i / 299));
+    node.port.postMessage(pass);
+    window.playing = context.state;
+  });
+</script></body></html>
+"""
+
+# Keys at a person's pace: the title left, a drawing, and Esc to play it.
+DRAWING = [('Space', ' ')] + [('Numpad8', '8')] * 20 + [('Numpad6', '6')] * 30 + \
+    [('Numpad2', '2')] * 40 + [('Numpad6', '6')] * 30
+
+
+def process_tree(root):
+    """The pids of root and all its descendants."""
+    parents = {}
+    for entry in os.listdir('/proc'):
+        if entry.isdigit():
+            try:
+                with open('/proc/%s/stat' % entry) as stat:
+                    fields = stat.read().rsplit(')', 1)[1].split()
+                parents[int(entry)] = int(fields[1])
+            except OSError:
+                pass
+    tree = {root}
+    grew = True
+    while grew:
+        grew = False
+        for pid, parent in parents.items():
+            if parent in tree and pid not in tree:
+                tree.add(pid)
+                grew = True
+    return tree
+
+
+def cpu_seconds(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open('/proc/%d/stat' % pid) as stat:
+                fields = stat.read().rsplit(')', 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        except OSError:
+            pass
+    return total / os.sysconf('SC_CLK_TCK')
+
+
+def cpu_percent(browser, seconds):
+    """The browser's processes' processor time over the seconds, in % of one core."""
+    pids = process_tree(browser.pid())
+    before = cpu_seconds(pids)
+    time.sleep(seconds)
+    return 100 * (cpu_seconds(pids) - before) / seconds
+
+
+def press(browser, keys):
+    pace = test_web.random.Random(0)
+    for code, key in keys:
+        event = {'type': 'keyDown', 'code': code, 'key': key}
+        if len(key) == 1:
+            event['text'] = key
+        browser.call('Input.dispatchKeyEvent', event, session=True)
+        browser.call('Input.dispatchKeyEvent', {'type': 'keyUp', 'code': code, 'key': key},
+                     session=True)
+        time.sleep(pace.uniform(*test_web.PACE_MS) / 1000)
+
+
+def opened(work, address, page, before=''):
+    browser = test_web.Browser(tempfile.mkdtemp(dir=work), BROWSER_ARGS)
+    browser.call('Page.enable', session=True)
+    browser.call('Page.addScriptToEvaluateOnNewDocument', {'source': before + WATCH_TITLE},
+                 session=True)
+    browser.open(address + '/' + page)
+    return browser
+
+
+def measure(work, address, seconds):
+    figures = {}
+
+    def note(name, value):
+        figures.setdefault(name, []).append(value)
+
+    # The still page and the worklet player.
+    browser = opened(work, address, 'still.html')
+    try:
+        note('still to picture', browser.wait_for('window.keldravTitleAt', 'picture', 30))
+        note('still bytes', browser.evaluate(TRANSFERRED))
+        time.sleep(2)
+        note('still cpu', cpu_percent(browser, seconds))
+    finally:
+        browser.close()
+    browser = opened(work, address, 'worklet.html')
+    try:
+        state = browser.wait_for('window.playing', 'the worklet', 30)
+        if state != 'running':
+            raise RuntimeError('the baseline player\'s sound is %s, not running' % state)
+        time.sleep(2)
+        note('worklet cpu', cpu_percent(browser, seconds))
+    finally:
+        browser.close()
+
+    # The interactive page: opening, waiting at the title and at the pen, playing.
+    browser = opened(work, address, 'index.html')
+    try:
+        note('page to title', browser.wait_for('window.keldravTitleAt', 'title', 30))
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start', 30)
+        note('page bytes', browser.evaluate(TRANSFERRED))
+        time.sleep(2)
+        note('page cpu at the title', cpu_percent(browser, seconds))
+        press(browser, DRAWING)
+        time.sleep(3)  # the sound is suspended after two quiet seconds
+        note('page cpu at the pen', cpu_percent(browser, seconds))
+        press(browser, [('Escape', 'Escape')])
+        time.sleep(2)
+        note('page cpu playing', cpu_percent(browser, seconds))
+    finally:
+        browser.close()
+
+    # Playing with no Web Audio: the clock paces the player.
+    browser = opened(work, address, 'index.html', NO_SOUND)
+    try:
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start', 30)
+        press(browser, DRAWING + [('Escape', 'Escape')])
+        time.sleep(2)
+        start = browser.evaluate('webPage.handedOn()')
+        note('silent cpu playing', cpu_percent(browser, seconds))
+        note('silent bytes a second', (browser.evaluate('webPage.handedOn()') - start) / seconds)
+    finally:
+        browser.close()
+
+    # A key script's run to its first snapshot.
+    browser = opened(work, address, 'index.html?keys=title.keys')
+    try:
+        note('script to title', browser.wait_for('window.keldravSnapshotAt', 'title', 30))
+    finally:
+        browser.close()
+    return figures
 
 
 def main():
     site = sys.argv[1]
-    loads = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    loads = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10
     sizes = {name: os.path.getsize(os.path.join(site, name))
-             for name in ('keldrav.js', 'keldrav.wasm')}
-    times = []
+             for name in ('index.html', 'keldrav.js', 'keldrav.wasm')}
+    figures = {}
     with tempfile.TemporaryDirectory(prefix='keldrav-web-') as work:
         root = os.path.join(work, 'site')
         shutil.copytree(site, root)
-        with open(os.path.join(root, 'title.keys'), 'w', encoding='utf-8') as script:
-            script.write('snap title\n')
+        for name, text in (('title.keys', 'snap title\n'), ('still.html', STILL_PAGE),
+                           ('worklet.html', WORKLET_PAGE)):
+            with open(os.path.join(root, name), 'w', encoding='utf-8') as file:
+                file.write(text)
         server = test_web.serve(root)
         address = 'http://127.0.0.1:%d' % server.server_address[1]
         try:
             for _ in range(loads):
-                browser = test_web.Browser(tempfile.mkdtemp(dir=work))
-                try:
-                    browser.call('Page.enable', session=True)
-                    browser.call('Page.addScriptToEvaluateOnNewDocument',
-                                 {'source': WATCH_SNAPSHOTS}, session=True)
-                    browser.open(address + '/index.html?keys=title.keys')
-                    times.append(browser.wait_for('window.keldravTitleAt', 'title', 30))
-                finally:
-                    browser.close()
+                for name, values in measure(work, address, seconds).items():
+                    figures.setdefault(name, []).extend(values)
         finally:
             server.shutdown()
-    print('keldrav.js    %7d bytes' % sizes['keldrav.js'])
-    print('keldrav.wasm  %7d bytes' % sizes['keldrav.wasm'])
-    print('together      %7d bytes (%.0f KiB)' % (sum(sizes.values()), sum(sizes.values()) / 1024))
-    print('to the title  %7.0f ms (median of %d loads, %.0f to %.0f ms)'
-          % (statistics.median(times), loads, min(times), max(times)))
+
+    def median(name):
+        return statistics.median(figures[name])
+
+    def spread(name, unit):
+        return '(median of %d, %.1f to %.1f%s)' % (len(figures[name]), min(figures[name]),
+                                                  max(figures[name]), unit)
+
+    for name, size in sizes.items():
+        print('%-13s %8d bytes' % (name, size))
+    print('transferred   %8d bytes, the still page %d' % (median('page bytes'),
+                                                         median('still bytes')))
+    print('to the title  %8.0f ms %s; a key script\'s %0.f ms; the still page\'s picture %.0f ms'
+          % (median('page to title'), spread('page to title', ' ms'), median('script to title'),
+             median('still to picture')))
+    for name in ('page cpu at the title', 'page cpu at the pen'):
+        print('%-24s %5.1f %% of a core %s; the still page %.1f %%'
+              % (name[len('page cpu '):], median(name), spread(name, ' %'), median('still cpu')))
+    print('%-24s %5.1f %% of a core %s; the worklet player %.1f %%'
+          % ('playing', median('page cpu playing'), spread('page cpu playing', ' %'),
+             median('worklet cpu')))
+    print('%-24s %5.1f %% of a core %s, %.0f bytes a second; the still page %.1f %%'
+          % ('playing with no sound', median('silent cpu playing'),
+             spread('silent cpu playing', ' %'), median('silent bytes a second'),
+             median('still cpu')))
 
 
 if __name__ == '__main__':

@@ -6,7 +6,8 @@ that the page's snapshots, exit status and standard output equal the native run'
 Before them, the number text form: the native build's number_text_check and the web build's,
 run by node, must print the same lines.
 
-Usage: tests/web/test_web.py WEB_BUILD_DIR NATIVE_BUILD_DIR SCRIPTS_DIR
+Usage: tests/web/test_web.py WEB_BUILD_DIR NATIVE_BUILD_DIR SCRIPTS_DIR [WORDS]
+  (WORDS: only the cases whose names hold them)
 """
 
 import dataclasses
@@ -59,7 +60,7 @@ CASES = [
 # program take it as it takes a person's; the file saved on the page's drive C: and offered for
 # download must be the native one, sample for sample.
 def typed(text):
-    names = {'.': 'Period', ' ': 'Space'}
+    names = {'.': 'Period', ' ': 'Space', 'Enter': 'Enter'}
     return [(names.get(character) or 'Key' + character.upper(), character) for character in text]
 
 
@@ -88,30 +89,81 @@ PACE_MS = (20, 150)
 @dataclasses.dataclass
 class KeyboardCase:
     name: str
-    keys: list  # (code, key) of each key event
+    # ('key', code): a key of the keyboard, a button of the keypad; ('type', text): typed on
+    # the keyboard, or into the keypad's text field; ('snap', name): the screen once every key
+    # is taken.
+    steps: list
     saved: str  # the file the keys save
     upload: str = None  # a file of tests/web put on drive C: first
+    through_link: bool = False  # put there by opening its shared link in a fresh browser
+    by_keypad: bool = False  # the keypad's taps against the keyboard's keys, in a phone's screen
+    viewport: dict = None
+    scripts: str = None  # where the uploaded file is, set by main
+
+
+def keys_of(steps):
+    """The steps' key events (code, key)."""
+    keys = []
+    for step in steps:
+        if step[0] == 'key':
+            code = step[1]
+            key = code[-1] if code.startswith('Numpad') else (
+                code[-1].lower() if code.startswith('Key') else code)
+            keys.append((code, key))
+        elif step[0] == 'type':
+            keys += typed(step[1])
+    return keys
+
+
+# A phone's screen, where the keypad shows by itself.
+PHONE = {'width': 400, 'height': 800, 'deviceScaleFactor': 2, 'mobile': True}
+
+
+def pen(digits):
+    return [('key', 'Numpad' + digit) for digit in digits]
+
+
+def key(*codes):
+    return [('key', code) for code in codes]
 
 
 KEYBOARD_CASES = [
     # Every pen key, the ones that only store (7, 1, 5, 0) among them, and forty steps right.
     KeyboardCase(
         'keys typed on the page at a person\'s pace, and the saved file to download',
-        [('Space', ' ')] + [PEN['8']] * 3 + [PEN['6']] * 40 + [PEN[d] for d in '9327150'] +
-        [PEN['2']] * 2 + [PEN['4']] * 3 + ESC + ESC + typed('g') + ENTER + typed('typed.txt') +
-        ENTER + ESC + ESC + typed('s') + ENTER,
+        [('type', ' ')] + pen('888' + '6' * 40 + '9327150' + '22444') + key('Escape', 'Escape') +
+        [('type', 'g')] + key('Enter') + [('type', 'typed.txt')] + key('Enter', 'Escape', 'Escape') +
+        [('type', 's')] + key('Enter'),
         'TYPED.TXT'),
     KeyboardCase(
         'a file put on the page\'s drive C:, loaded, played and saved again',
-        [('Space', ' ')] + ESC + ESC + typed('c') + ENTER + typed('WAVE.TXT') + ENTER + ESC +
-        typed('g') + ENTER + typed('copy.txt') + ENTER + ESC + ESC + typed('s') + ENTER,
+        [('type', ' ')] + key('Escape', 'Escape') + [('type', 'c')] + key('Enter') +
+        [('type', 'WAVE.TXT')] + key('Enter', 'Escape') + [('type', 'g')] + key('Enter') +
+        [('type', 'copy.txt')] + key('Enter', 'Escape', 'Escape') + [('type', 's')] + key('Enter'),
         'COPY.TXT', upload='wave.txt'),
+    KeyboardCase(
+        'a shared link\'s file opened in a fresh browser, loaded, played and saved again',
+        [('type', ' ')] + key('Escape', 'Escape') + [('type', 'c')] + key('Enter') +
+        [('type', 'wave.txt')] + key('Enter', 'Escape') + [('type', 'g')] + key('Enter') +
+        [('type', 'copy.txt')] + key('Enter', 'Escape', 'Escape') + [('type', 's')] + key('Enter'),
+        'COPY.TXT', upload='wave.txt', through_link=True),
+    # A phone user's drawing, play, save and load with touch alone.
+    KeyboardCase(
+        'the keypad\'s taps against the keyboard\'s keys on a phone\'s screen',
+        pen('5888' + '6' * 12 + '93222') + [('snap', 'drawn')] + key('Escape') +
+        [('snap', 'playing')] + key('Escape') + [('snap', 'menu')] + key('KeyG', 'Enter') +
+        [('type', 'touch.txt')] + key('Enter') + [('snap', 'saved')] +
+        key('Escape', 'Escape', 'KeyC', 'Enter') + [('type', 'touch.txt')] + key('Enter') +
+        [('snap', 'loaded')] + key('Escape', 'KeyS', 'Enter'),
+        'TOUCH.TXT', by_keypad=True, viewport=PHONE),
 ]
 
-# The bytes of a file of the page's drive C:, read through its download link.
+# The bytes of a file of the page's drive C:, read through its download link, which gets them
+# when its menu opens.
 DOWNLOADED = """(async () => {
   const link = document.querySelector('#files a[download="%s"]');
   if (!link) return null;
+  link.dispatchEvent(new MouseEvent('contextmenu', { cancelable: true }));
   const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
   return String.fromCharCode(...bytes);
 })()"""
@@ -128,12 +180,13 @@ class Browser:
     """Headless Chromium driven through its DevTools protocol on a pipe (file descriptors 3
     and 4), so nothing but the browser and this script is needed."""
 
-    def __init__(self, profile):
+    def __init__(self, profile, arguments=(), dialog_answer=False):
         to_browser, self._commands = os.pipe()
         self._replies, from_browser = os.pipe()
         command = [CHROMIUM, '--headless', '--disable-gpu', '--disable-background-networking',
                    '--disable-component-update', '--disable-sync', '--no-first-run',
-                   '--user-data-dir=' + profile, '--remote-debugging-pipe', 'about:blank']
+                   '--user-data-dir=' + profile, '--remote-debugging-pipe', *arguments,
+                   'about:blank']
         if os.geteuid() == 0:
             command.insert(1, '--no-sandbox')
 
@@ -149,10 +202,16 @@ class Browser:
         self._next_id = 0
         self._buffer = b''
         self.console = []  # what the page wrote on its console, and its uncaught errors
+        self.dialogs = []  # the questions the page asked the person
+        self._dialog_answer = dialog_answer  # what the person answers them
         target = self.call('Target.createTarget', {'url': 'about:blank'})['targetId']
         self._session = self.call('Target.attachToTarget',
                                   {'targetId': target, 'flatten': True})['sessionId']
         self.call('Runtime.enable', session=True)
+        self.call('Page.enable', session=True)
+
+    def pid(self):
+        return self._process.pid
 
     def close(self):
         self._process.kill()
@@ -174,21 +233,28 @@ class Browser:
         message, self._buffer = self._buffer.split(b'\0', 1)
         return json.loads(message)
 
-    def call(self, method, params=None, session=False):
+    def _send(self, method, params, session):
         self._next_id += 1
         message = {'id': self._next_id, 'method': method, 'params': params or {}}
         if session:
             message['sessionId'] = self._session
         os.write(self._commands, json.dumps(message).encode() + b'\0')
+        return self._next_id
+
+    def call(self, method, params=None, session=False):
+        sent = self._send(method, params, session)
         while True:
             reply = self._message()
             event = reply.get('method')
-            if event == 'Runtime.consoleAPICalled':
+            if event == 'Page.javascriptDialogOpening':
+                self.dialogs.append(reply['params']['message'])
+                self._send('Page.handleJavaScriptDialog', {'accept': self._dialog_answer}, True)
+            elif event == 'Runtime.consoleAPICalled':
                 self.console.append(' '.join(str(argument.get('value', argument.get('description')))
                                              for argument in reply['params']['args']))
             elif event == 'Runtime.exceptionThrown':
                 self.console.append(str(reply['params']['exceptionDetails']))
-            if reply.get('id') == self._next_id:
+            if reply.get('id') == sent:
                 if 'error' in reply:
                     raise RuntimeError('%s: %s' % (method, reply['error']))
                 return reply['result']
@@ -253,7 +319,8 @@ def run_page(address, script_name, profile, case):
         query['stdout'] = 'page'
     if case.browser_drive:
         query['drive'] = 'browser'
-    browser = Browser(profile)
+    # The person agrees to run the script on the browser's drive when the page asks.
+    browser = Browser(profile, dialog_answer=case.browser_drive)
     try:
         browser.open(address + '/index.html?' + urllib.parse.urlencode(query))
         results = browser.wait_for(PAGE_RESULTS, 'status')
@@ -283,52 +350,268 @@ def differences(native, page):
     return found
 
 
-def keyboard_problems(keldrav, address, work, scripts, case):
-    drive = tempfile.mkdtemp(dir=work)
-    if case.upload:
-        shutil.copy(os.path.join(scripts, case.upload), drive)
-    script = os.path.join(work, 'typed.keys')
-    with open(script, 'w', encoding='utf-8') as file:
-        file.write(script_of(case.keys))
-    native = run_native(keldrav, script, work, drive, Case('', [], []))
-    with open(os.path.join(drive, case.saved), encoding='latin-1', newline='') as file:
-        native_file = file.read()
-    pace = random.Random(case.name)
+def use_viewport(browser, viewport):
+    browser.call('Emulation.setDeviceMetricsOverride', viewport, session=True)
+    if viewport.get('mobile'):
+        browser.call('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5},
+                     session=True)
+
+
+def put_on_drive(browser, path):
+    """A file put on drive C: through the page's file input."""
+    upload = browser.call('Runtime.evaluate', {'expression': "document.getElementById('upload')"},
+                          session=True)['result']['objectId']
+    browser.call('DOM.setFileInputFiles', {'files': [path], 'objectId': upload}, session=True)
+    browser.wait_for("document.querySelector('#files a[download=\"%s\"]') !== null"
+                     % os.path.basename(path), 'the file on drive C:')
+
+
+def tap(browser, selector):
+    """A finger's tap in the middle of the element."""
+    box = browser.evaluate("(() => { const box = document.querySelector('%s')"
+                           ".getBoundingClientRect(); return [box.x + box.width / 2, "
+                           "box.y + box.height / 2]; })()" % selector)
+    point = {'x': box[0], 'y': box[1]}
+    browser.call('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [point]},
+                 session=True)
+    browser.call('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []},
+                 session=True)
+
+
+# The text of the page's screen, as a snapshot gives it, once the program has taken every key.
+SCREEN_TEXT = "_keldrav_keys_taken() && UTF8ToString(_keldrav_screen_text())"
+
+
+def interactive_run(address, work, case, by_keypad, pace):
+    """The case's keys typed on the page (or tapped on its keypad) at a person's pace: the
+    snapshots taken, the exit status and the saved file."""
     browser = Browser(tempfile.mkdtemp(dir=work))
+    snapshots = []
     try:
-        browser.open(address + '/index.html')
+        if case.viewport:
+            use_viewport(browser, case.viewport)
+        page = address + '/index.html'
+        if case.upload and case.through_link:
+            page = shared_link(address, work, case)
+        browser.open(page)
         browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
-        if case.upload:
-            upload = browser.call('Runtime.evaluate',
-                                  {'expression': "document.getElementById('upload')"},
-                                  session=True)['result']['objectId']
-            browser.call('DOM.setFileInputFiles',
-                         {'files': [os.path.join(scripts, case.upload)], 'objectId': upload},
-                         session=True)
-            browser.wait_for(
-                "document.querySelector('#files a[download=\"%s\"]') !== null" % case.upload,
-                'the file on drive C:')
-        for code, key in case.keys:
-            event = {'type': 'keyDown', 'code': code, 'key': key}
-            if len(key) == 1:
-                event['text'] = key
-            browser.call('Input.dispatchKeyEvent', event, session=True)
-            browser.call('Input.dispatchKeyEvent', {'type': 'keyUp', 'code': code, 'key': key},
-                         session=True)
+        if case.upload and case.through_link:
+            told = browser.evaluate("document.getElementById('notice').textContent")
+            if case.upload not in told or 'menu' not in told:
+                raise RuntimeError('opening the link told %r' % told)
+        elif case.upload:
+            put_on_drive(browser, os.path.join(case.scripts, case.upload))
+        for step in case.steps:
+            if step[0] == 'snap':
+                snapshots.append((step[1], browser.wait_for(SCREEN_TEXT, 'the screen')))
+                continue
+            if by_keypad and step[0] == 'key':
+                tap(browser, '#keypad [data-code="%s"]' % step[1])
+            elif by_keypad:
+                tap(browser, '#typed')
+                browser.call('Input.insertText', {'text': step[1]}, session=True)
+            else:
+                for code, key in keys_of([step]):
+                    event = {'type': 'keyDown', 'code': code, 'key': key}
+                    if len(key) == 1:
+                        event['text'] = key
+                    browser.call('Input.dispatchKeyEvent', event, session=True)
+                    browser.call('Input.dispatchKeyEvent',
+                                 {'type': 'keyUp', 'code': code, 'key': key}, session=True)
             time.sleep(pace.uniform(*PACE_MS) / 1000)
         status = browser.wait_for(
             "!document.getElementById('ended').hidden && "
             "document.getElementById('ended').dataset.status", 'end')
-        page_file = browser.evaluate(DOWNLOADED % case.saved)
+        saved = browser.evaluate(DOWNLOADED % case.saved)
+        if case.upload:
+            with open(os.path.join(case.scripts, case.upload), encoding='latin-1',
+                      newline='') as file:
+                if browser.evaluate(DOWNLOADED % case.upload) != file.read():
+                    raise RuntimeError('%s on the page\'s drive C: is not the file put there'
+                                       % case.upload)
     finally:
         browser.close()
+    return snapshots, status, saved
+
+
+def shared_link(address, work, case):
+    """The link the page gives for the case's file, copied in a browser of its own."""
+    browser = Browser(tempfile.mkdtemp(dir=work))
+    try:
+        browser.open(address + '/index.html')
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+        put_on_drive(browser, os.path.join(case.scripts, case.upload))
+        browser.evaluate("document.querySelector('#files li button').click()")
+        return browser.wait_for("document.getElementById('shared-link').value", 'the link')
+    finally:
+        browser.close()
+
+
+def keyboard_problems(keldrav, address, work, case):
+    drive = tempfile.mkdtemp(dir=work)
+    if case.upload:
+        shutil.copy(os.path.join(case.scripts, case.upload), drive)
+    script = os.path.join(work, 'typed.keys')
+    with open(script, 'w', encoding='utf-8') as file:
+        file.write(script_of(keys_of(case.steps)))
+    native = run_native(keldrav, script, work, drive, Case('', [], []))
+    with open(os.path.join(drive, case.saved), encoding='latin-1', newline='') as file:
+        native_file = file.read()
+    pace = random.Random(case.name)
+    snapshots, status, page_file = interactive_run(address, work, case, False, pace)
     problems = []
     if native.status != '0' or status != '0':
         problems.append('status %s natively, %s in the page, not 0' % (native.status, status))
     if page_file != native_file:
         problems.append('%s in the page differs from the native one: %s'
                         % (case.saved, sample_differences(native_file, page_file)))
+    if case.by_keypad:
+        keypad_snapshots, keypad_status, keypad_file = interactive_run(address, work, case, True,
+                                                                        pace)
+        if keypad_status != status:
+            problems.append('status %s by the keypad, %s by the keyboard'
+                            % (keypad_status, status))
+        for (name, keyboard_text), (_, keypad_text) in zip(snapshots, keypad_snapshots):
+            if keyboard_text != keypad_text:
+                problems.append('snapshot %s by the keypad differs from the keyboard\'s' % name)
+        if keypad_file != page_file:
+            problems.append('%s by the keypad differs from the keyboard\'s: %s'
+                            % (case.saved, sample_differences(page_file, keypad_file)))
     return problems
+
+
+# The page's layout on a laptop's screen and on a phone's, upright and turned: the screen at
+# 4:3 and the keypad (shown by itself on a touch screen, on request elsewhere) inside the
+# viewport, nothing to scroll to reach them, the screen as large as the controls leave room for.
+LAYOUTS = [
+    ('a laptop\'s 1366x768', {'width': 1366, 'height': 768, 'deviceScaleFactor': 1,
+                               'mobile': False}, 600),
+    ('a phone upright, 400x800', PHONE, 280),
+    ('a phone turned, 800x400', dict(PHONE, width=800, height=400), 330),
+]
+
+PLACES = """(() => {
+  const place = (id) => {
+    const box = document.getElementById(id).getBoundingClientRect();
+    return [box.left, box.top, box.right, box.bottom];
+  };
+  return {screen: place('screen'), keypad: place('keypad'), width: innerWidth,
+          height: innerHeight, scrolls: document.documentElement.scrollHeight > innerHeight ||
+                                        document.documentElement.scrollWidth > innerWidth};
+})()"""
+
+
+def layout_problems(address, work, viewport, least_height):
+    browser = Browser(tempfile.mkdtemp(dir=work))
+    try:
+        use_viewport(browser, viewport)
+        browser.open(address + '/index.html')
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+        if not viewport.get('mobile'):
+            browser.evaluate("document.getElementById('show-keypad').click()")
+        places = browser.evaluate(PLACES)
+    finally:
+        browser.close()
+    problems = []
+    for name in ('screen', 'keypad'):
+        left, top, right, bottom = places[name]
+        if left < 0 or top < 0 or right > places['width'] or bottom > places['height'] or \
+                right - left < 1:
+            problems.append('the %s at %s, outside the viewport %dx%d'
+                            % (name, places[name], places['width'], places['height']))
+    left, top, right, bottom = places['screen']
+    if abs((right - left) * 3 - (bottom - top) * 4) > 4:
+        problems.append('the screen is %gx%g, not 4:3' % (right - left, bottom - top))
+    if bottom - top < least_height:
+        problems.append('the screen is %g high, less than %d' % (bottom - top, least_height))
+    if places['scrolls']:
+        problems.append('the page scrolls')
+    return problems
+
+
+# Links that would run a key script that is no file of the site: given in the link, made in
+# the browser, or from another site (localhost is not 127.0.0.1).
+def refused_script_problems(address, work):
+    port = address.rsplit(':', 1)[1]
+    problems = []
+    for keys in ['data:,Esc%20"s"%20Enter', 'blob:' + address + '/0-1-2',
+                 'http://localhost:%s/scripts/title.keys' % port,
+                 '//localhost:%s/scripts/title.keys' % port]:
+        browser = Browser(tempfile.mkdtemp(dir=work))
+        try:
+            browser.open(address + '/index.html?' + urllib.parse.urlencode({'keys': keys}))
+            status = browser.wait_for("document.getElementById('status') && "
+                                      "document.getElementById('status').textContent", 'status')
+            said = browser.evaluate("document.getElementById('notice').textContent")
+        finally:
+            browser.close()
+        if status != '2' or 'keys= takes a key script on this site' not in said:
+            problems.append('%s: status %s, the page said %r' % (keys, status, said))
+    return problems
+
+
+# A link with ?keys= and ?drive=browser runs its script on the browser's drive only when the
+# person agrees; refused, the script's save stays in memory and the stored drive as it was.
+def browser_drive_consent_problems(address, work):
+    profile = tempfile.mkdtemp(dir=work)
+    browser = Browser(profile, dialog_answer=False)
+    try:
+        browser.open(address + '/index.html?keys=scripts/save.keys&drive=browser')
+        status = browser.wait_for("document.getElementById('status') && "
+                                  "document.getElementById('status').textContent", 'status')
+        asked = browser.dialogs
+    finally:
+        browser.close()
+    browser = Browser(profile)
+    try:
+        browser.open(address + '/index.html')
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+        stored = browser.evaluate("document.querySelector('#files a[download=\"KEPT.TXT\"]') !== null")
+    finally:
+        browser.close()
+    problems = []
+    if status != '0' or len(asked) != 1:
+        problems.append('status %s, %d questions asked' % (status, len(asked)))
+    if stored:
+        problems.append('the refused script saved KEPT.TXT on the browser\'s drive')
+    return problems
+
+
+# A stored entry of drive C: that the storage cannot read (its time a number, not a date):
+# the next save ends with the page's notice and the program goes on to its end.
+CORRUPT_ENTRY = """new Promise((resolve, reject) => {
+  const opening = indexedDB.open('/drive', 21);
+  opening.onerror = () => reject('cannot open the storage');
+  opening.onsuccess = () => {
+    const transaction = opening.result.transaction(['FILE_DATA'], 'readwrite');
+    transaction.objectStore('FILE_DATA').put(
+        { timestamp: 5, mode: 33206, contents: new Uint8Array([48, 32, 44]) }, '/drive/BAD.TXT');
+    transaction.oncomplete = () => { opening.result.close(); resolve(true); };
+    transaction.onerror = () => reject('cannot write the storage');
+  };
+})"""
+
+
+def corrupt_entry_problems(address, work):
+    profile = tempfile.mkdtemp(dir=work)
+    browser = Browser(profile)
+    try:
+        browser.open(address + '/index.html')
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+        browser.evaluate(CORRUPT_ENTRY)
+    finally:
+        browser.close()
+    browser = Browser(profile, dialog_answer=True)
+    try:
+        browser.open(address + '/index.html?keys=scripts/save.keys&drive=browser')
+        status = browser.wait_for("document.getElementById('status') && "
+                                  "document.getElementById('status').textContent", 'status', 60)
+        said = browser.evaluate("document.getElementById('notice').textContent")
+    finally:
+        browser.close()
+    if status != '0' or 'did not keep drive C:' not in said:
+        return ['status %s, the page said %r' % (status, said)]
+    return []
 
 
 def sample_differences(native, page):
@@ -375,6 +658,8 @@ def number_text_problems(web_build, native_build):
 
 def main():
     web_build, native_build, scripts = sys.argv[1:4]
+    chosen = sys.argv[4] if len(sys.argv) > 4 else ''
+
     scripts = os.path.abspath(scripts)
     site = os.path.join(web_build, 'site')
     keldrav = os.path.abspath(os.path.join(native_build, 'keldrav'))
@@ -386,9 +671,11 @@ def main():
             print('        %s' % problem)
         results.append(not problems)
 
-    report('the number text form, native and web builds',
-           number_text_problems(web_build, native_build))
-    with tempfile.TemporaryDirectory(prefix='keldrav-web-') as work:
+    if chosen in 'the number text form':
+        report('the number text form, native and web builds',
+               number_text_problems(web_build, native_build))
+    # A browser's last writes to its profile may outlast it by a moment.
+    with tempfile.TemporaryDirectory(prefix='keldrav-web-', ignore_cleanup_errors=True) as work:
         root = os.path.join(work, 'site')
         shutil.copytree(site, root)
         shutil.copytree(scripts, os.path.join(root, 'scripts'))
@@ -396,6 +683,8 @@ def main():
         address = 'http://127.0.0.1:%d' % server.server_address[1]
         try:
             for case in CASES:
+                if chosen not in case.name:
+                    continue
                 drive = tempfile.mkdtemp(dir=work)
                 profile = tempfile.mkdtemp(dir=work)
                 problems = []
@@ -412,12 +701,36 @@ def main():
                 except (RuntimeError, subprocess.TimeoutExpired) as error:
                     problems.append(str(error))
                 report(case.name, problems)
-            for case in KEYBOARD_CASES:
+            for name, check in [
+                    ('key scripts that are no file of the site are refused', refused_script_problems),
+                    ('a link alone does not run a key script on the browser\'s drive',
+                     browser_drive_consent_problems),
+                    ('a stored entry the storage cannot read: the save ends with a notice',
+                     corrupt_entry_problems)]:
+                if chosen not in name:
+                    continue
                 try:
-                    problems = keyboard_problems(keldrav, address, work, scripts, case)
+                    problems = check(address, work)
+                except RuntimeError as error:
+                    problems = [str(error)]
+                report(name, problems)
+            for case in KEYBOARD_CASES:
+                if chosen not in case.name:
+                    continue
+                case.scripts = scripts
+                try:
+                    problems = keyboard_problems(keldrav, address, work, case)
                 except (RuntimeError, subprocess.TimeoutExpired) as error:
                     problems = [str(error)]
                 report(case.name, problems)
+            for name, viewport, least_height in LAYOUTS:
+                if chosen not in 'the layout on ' + name:
+                    continue
+                try:
+                    problems = layout_problems(address, work, viewport, least_height)
+                except RuntimeError as error:
+                    problems = [str(error)]
+                report('the layout on ' + name, problems)
         finally:
             server.shutdown()
     failed = results.count(False)

@@ -11,12 +11,12 @@ namespace keldrav {
 
 namespace {
 
-// A block of about 46 ms goes to the page at once: one message to the sound's thread and one
+// A block of about 93 ms goes to the page at once: one message to the sound's thread and one
 // wake-up of the program for every block rather than for every pass.
-constexpr std::size_t kBlock = 2048;
+constexpr std::size_t kBlock = 4096;
 // The player waits while more than this is queued, until only the lower mark is.
-constexpr double kQueuedMostMilliseconds = 150;
-constexpr double kQueuedAfterWaitMilliseconds = 100;
+constexpr double kQueuedMostMilliseconds = 250;
+constexpr double kQueuedAfterWaitMilliseconds = 150;
 
 double millisecondsOf(std::size_t samples) {
   return static_cast<double>(samples) * 1000 / WebAudio::kRate;
@@ -39,8 +39,12 @@ void WebAudio::write(std::span<const std::uint8_t> values) {
 }
 
 void WebAudio::idle() {
-  if (!block_.empty())
-    handOn();
+  if (block_.empty() && clockDone_ <= emscripten_get_now())
+    return;
+  page::queueSamples(block_.data(), block_.size());
+  block_.clear();
+  page::stopSound();
+  clockDone_ = emscripten_get_now();
 }
 
 void WebAudio::handOn() {

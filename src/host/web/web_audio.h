@@ -17,9 +17,10 @@ class WebAudio final : public PortSink {
 
   void write(std::uint8_t value) override;
   // A pass at a time, handed on in blocks; the player is held back while more than about
-  // 150 ms of samples wait to be played.
+  // 250 ms of samples wait to be played.
   void write(std::span<const std::uint8_t> values) override;
-  // The last block goes to the player now rather than with the next.
+  // The port's bytes stopped, and so does the sound, as the sound card's does: what is still
+  // queued is dropped (and kept for the page's download of what played).
   void idle() override;
 
  private:

@@ -100,6 +100,13 @@ EMSCRIPTEN_KEEPALIVE int keldrav_type(const char* character) {
   return 1;
 }
 
+// For automation: the text of the screen as a snapshot gives it.
+EMSCRIPTEN_KEEPALIVE const char* keldrav_screen_text() {
+  static std::string text;
+  text = keldrav::textSnapshot(keldrav::copyVideoState());
+  return text.c_str();
+}
+
 // For automation: 1 once the program has taken every key typed so far and looked again.
 EMSCRIPTEN_KEEPALIVE int keldrav_keys_taken() {
   return keldrav::pageKeyboard != nullptr && keldrav::pageKeyboard->caughtUp() ? 1 : 0;

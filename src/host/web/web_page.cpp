@@ -32,6 +32,7 @@ EM_JS(void, pageRequestFrame, (), { webPage.requestFrame(); });
 EM_JS(void, pageQueueSamples, (const std::uint8_t* samples, std::size_t count),
       { webPage.queueSamples(HEAPU8.subarray(samples, samples + count)); });
 EM_JS(double, pageQueuedSamples, (), { return webPage.queuedSamples(); });
+EM_JS(void, pageStopSound, (), { webPage.stopSound(); });
 EM_JS(void, pageShowPass, (const std::uint8_t* samples, std::size_t count),
       { webPage.showPass(HEAPU8.subarray(samples, samples + count)); });
 EM_ASYNC_JS(void, pagePersistDrive, (), { await webPage.persistDrive(); });
@@ -114,6 +115,10 @@ std::optional<std::size_t> queuedSamples() {
   if (queued < 0)
     return std::nullopt;
   return static_cast<std::size_t>(queued);
+}
+
+void stopSound() {
+  pageStopSound();
 }
 
 void showPass(const std::uint8_t* samples, std::size_t count) {

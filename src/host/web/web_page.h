@@ -39,6 +39,8 @@ void pause(int milliseconds);
 // has no sound running.
 void queueSamples(const std::uint8_t* samples, std::size_t count);
 std::optional<std::size_t> queuedSamples();
+// The port's bytes stopped: what is still queued is not played.
+void stopSound();
 // The pass being played, for the page's picture of it.
 void showPass(const std::uint8_t* samples, std::size_t count);
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -21,10 +20,13 @@ class WindowKeyboard : public KeySource, public Bell {
   // wakeWindow is called on the program thread when the window thread has something to show
   // or sound: the screen changed, or a bell was asked for. It must not block.
   explicit WindowKeyboard(std::function<void()> wakeWindow = [] {});
+  ~WindowKeyboard();
+  WindowKeyboard(const WindowKeyboard&) = delete;
+  WindowKeyboard& operator=(const WindowKeyboard&) = delete;
 
   // The program thread's side. After the window is closed every check finds Shutdown. A
   // program that keeps checking with nothing else to do waits in the check until a key, the
-  // close or a wake arrives.
+  // close, a wake or a termination signal arrives.
   KeyState checkKey(bool quiet) override;
   KeyPress takeKey() override;
   void discardKeys() override;
@@ -42,9 +44,14 @@ class WindowKeyboard : public KeySource, public Bell {
   bool programWaits() const { return programWaits_; }
 
  private:
+  // Something the waiting check looks at changed: one byte into the pipe, which the check
+  // waits on together with the termination signals.
+  void notifyChange();
+
   std::function<void()> wakeWindow_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  int changedRead_ = -1;
+  int changedWrite_ = -1;
   KeyBuffer keys_;  // held under mutex_
   bool closed_ = false;
   std::uint64_t wakes_ = 0;
