@@ -26,7 +26,7 @@ section_packages() {
       ;;
     test)
       echo clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
-      echo xvfb xauth xdotool x11-utils sox bc time
+      echo xvfb xauth xdotool x11-utils xfonts-base sox bc time
       echo clang libclang-rt-14-dev
       echo desktop-file-utils appstream man-db bash-completion
       ;;

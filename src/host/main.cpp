@@ -171,6 +171,16 @@ ScriptKeyboard::Snapshot snapshotWriter(const Options& options) {
 }
 
 int runHost(Options options, const ClosedStreams& closed) {
+  // Started from the desktop menu into a window, a problem that ends the start is shown in a
+  // message box too: nobody sees standard error there.
+  auto fail = [&options](const StartError& error) {
+    const int status = keldrav::fail(error);
+    if (options.desktop && options.video == Options::Video::Window) {
+      if (const auto& desktop = desktopModule())
+        (*desktop)->problemBox(printableLine(error.line));
+    }
+    return status;
+  };
   auto fileToOpen = locateOpenedFile(options);
   if (!fileToOpen)
     return fail(fileToOpen.error());

@@ -65,6 +65,39 @@ TEST(SnapshotNameTest, ASnapshotThatCannotBeWrittenEndsTheRun) {
   EXPECT_NE(run.err.find("cannot write the snapshot"), std::string::npos) << run.err;
 }
 
+// A key script from a pipe that keeps the run waiting (a named pipe nobody writes yet, a pipe
+// whose writer keeps it open) says so in one line; the run starts once the script has ended.
+TEST(KeyScriptInputTest, AScriptFromAWaitingPipeSaysSoAndIsPlayedOnceEnded) {
+  const std::string script = "Esc wait 1 snap title";
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named ? "named pipe" : "standard input");
+    const std::string fifo = freshDirectory("fifo") + "/keys";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Started keldrav({.arguments = {"--keys=" + (named ? fifo : std::string("/dev/stdin"))},
+                     .input = named ? Input::Null : Input::Pipe,
+                     .timeLimit = std::chrono::seconds(20)});
+    const std::string line = "keldrav: waiting for the end of the key script " +
+                             (named ? fifo : std::string("/dev/stdin")) +
+                             " (a pipe or other stream is read to its end before the run starts)\n";
+    for (int look = 0; look < 100 && readFile(keldrav.dir() + "/stderr.txt") != line; ++look)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(readFile(keldrav.dir() + "/stderr.txt"), line);
+    if (named) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(::write(writer, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+      ::close(writer);
+    } else {
+      keldrav.type(script);
+      keldrav.endInput();
+    }
+    const RunResult run = keldrav.wait();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, line);
+    EXPECT_EQ(run.snapshot("title").mode, "graphics");
+  }
+}
+
 // A link in the snapshots folder (a shared one such as /tmp) under a snapshot's name is
 // replaced by the snapshot; the file it leads to stays as it was, a missing one is not made.
 TEST(SnapshotNameTest, ALinkUnderASnapshotsNameIsReplacedNotWrittenThrough) {

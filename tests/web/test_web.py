@@ -161,10 +161,12 @@ KEYBOARD_CASES = [
         'TOUCH.TXT', by_keypad=True, viewport=PHONE),
 ]
 
-# The bytes of a file of the page's drive C:, read through its download link.
+# The bytes of a file of the page's drive C:, read through its download link, which gets them
+# when its menu opens.
 DOWNLOADED = """(async () => {
   const link = document.querySelector('#files a[download="%s"]');
   if (!link) return null;
+  link.dispatchEvent(new MouseEvent('contextmenu', { cancelable: true }));
   const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
   return String.fromCharCode(...bytes);
 })()"""
@@ -181,7 +183,7 @@ class Browser:
     """Headless Chromium driven through its DevTools protocol on a pipe (file descriptors 3
     and 4), so nothing but the browser and this script is needed."""
 
-    def __init__(self, profile, arguments=()):
+    def __init__(self, profile, arguments=(), dialog_answer=False):
         to_browser, self._commands = os.pipe()
         self._replies, from_browser = os.pipe()
         command = [CHROMIUM, '--headless', '--disable-gpu', '--disable-background-networking',
@@ -203,10 +205,13 @@ class Browser:
         self._next_id = 0
         self._buffer = b''
         self.console = []  # what the page wrote on its console, and its uncaught errors
+        self.dialogs = []  # the questions the page asked the person
+        self._dialog_answer = dialog_answer  # what the person answers them
         target = self.call('Target.createTarget', {'url': 'about:blank'})['targetId']
         self._session = self.call('Target.attachToTarget',
                                   {'targetId': target, 'flatten': True})['sessionId']
         self.call('Runtime.enable', session=True)
+        self.call('Page.enable', session=True)
 
     def pid(self):
         return self._process.pid
@@ -231,21 +236,28 @@ class Browser:
         message, self._buffer = self._buffer.split(b'\0', 1)
         return json.loads(message)
 
-    def call(self, method, params=None, session=False):
+    def _send(self, method, params, session):
         self._next_id += 1
         message = {'id': self._next_id, 'method': method, 'params': params or {}}
         if session:
             message['sessionId'] = self._session
         os.write(self._commands, json.dumps(message).encode() + b'\0')
+        return self._next_id
+
+    def call(self, method, params=None, session=False):
+        sent = self._send(method, params, session)
         while True:
             reply = self._message()
             event = reply.get('method')
-            if event == 'Runtime.consoleAPICalled':
+            if event == 'Page.javascriptDialogOpening':
+                self.dialogs.append(reply['params']['message'])
+                self._send('Page.handleJavaScriptDialog', {'accept': self._dialog_answer}, True)
+            elif event == 'Runtime.consoleAPICalled':
                 self.console.append(' '.join(str(argument.get('value', argument.get('description')))
                                              for argument in reply['params']['args']))
             elif event == 'Runtime.exceptionThrown':
                 self.console.append(str(reply['params']['exceptionDetails']))
-            if reply.get('id') == self._next_id:
+            if reply.get('id') == sent:
                 if 'error' in reply:
                     raise RuntimeError('%s: %s' % (method, reply['error']))
                 return reply['result']
@@ -310,7 +322,8 @@ def run_page(address, script_name, profile, case):
         query['stdout'] = 'page'
     if case.browser_drive:
         query['drive'] = 'browser'
-    browser = Browser(profile)
+    # The person agrees to run the script on the browser's drive when the page asks.
+    browser = Browser(profile, dialog_answer=case.browser_drive)
     try:
         browser.open(address + '/index.html?' + urllib.parse.urlencode(query))
         results = browser.wait_for(PAGE_RESULTS, 'status')
@@ -573,6 +586,91 @@ def layout_problems(address, work, viewport, least_height):
     return problems
 
 
+# Links that would run a key script that is no file of the site: given in the link, made in
+# the browser, or from another site (localhost is not 127.0.0.1).
+def refused_script_problems(address, work):
+    port = address.rsplit(':', 1)[1]
+    problems = []
+    for keys in ['data:,Esc%20"s"%20Enter', 'blob:' + address + '/0-1-2',
+                 'http://localhost:%s/scripts/title.keys' % port,
+                 '//localhost:%s/scripts/title.keys' % port]:
+        browser = Browser(tempfile.mkdtemp(dir=work))
+        try:
+            browser.open(address + '/index.html?' + urllib.parse.urlencode({'keys': keys}))
+            status = browser.wait_for("document.getElementById('status') && "
+                                      "document.getElementById('status').textContent", 'status')
+            said = browser.evaluate("document.getElementById('notice').textContent")
+        finally:
+            browser.close()
+        if status != '2' or 'keys= takes a key script on this site' not in said:
+            problems.append('%s: status %s, the page said %r' % (keys, status, said))
+    return problems
+
+
+# A link with ?keys= and ?drive=browser runs its script on the browser's drive only when the
+# person agrees; refused, the script's save stays in memory and the stored drive as it was.
+def browser_drive_consent_problems(address, work):
+    profile = tempfile.mkdtemp(dir=work)
+    browser = Browser(profile, dialog_answer=False)
+    try:
+        browser.open(address + '/index.html?keys=scripts/save.keys&drive=browser')
+        status = browser.wait_for("document.getElementById('status') && "
+                                  "document.getElementById('status').textContent", 'status')
+        asked = browser.dialogs
+    finally:
+        browser.close()
+    browser = Browser(profile)
+    try:
+        browser.open(address + '/index.html')
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+        stored = browser.evaluate("document.querySelector('#files a[download=\"KEPT.TXT\"]') !== null")
+    finally:
+        browser.close()
+    problems = []
+    if status != '0' or len(asked) != 1:
+        problems.append('status %s, %d questions asked' % (status, len(asked)))
+    if stored:
+        problems.append('the refused script saved KEPT.TXT on the browser\'s drive')
+    return problems
+
+
+# A stored entry of drive C: that the storage cannot read (its time a number, not a date):
+# the next save ends with the page's notice and the program goes on to its end.
+CORRUPT_ENTRY = """new Promise((resolve, reject) => {
+  const opening = indexedDB.open('/drive', 21);
+  opening.onerror = () => reject('cannot open the storage');
+  opening.onsuccess = () => {
+    const transaction = opening.result.transaction(['FILE_DATA'], 'readwrite');
+    transaction.objectStore('FILE_DATA').put(
+        { timestamp: 5, mode: 33206, contents: new Uint8Array([48, 32, 44]) }, '/drive/BAD.TXT');
+    transaction.oncomplete = () => { opening.result.close(); resolve(true); };
+    transaction.onerror = () => reject('cannot write the storage');
+  };
+})"""
+
+
+def corrupt_entry_problems(address, work):
+    profile = tempfile.mkdtemp(dir=work)
+    browser = Browser(profile)
+    try:
+        browser.open(address + '/index.html')
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+        browser.evaluate(CORRUPT_ENTRY)
+    finally:
+        browser.close()
+    browser = Browser(profile, dialog_answer=True)
+    try:
+        browser.open(address + '/index.html?keys=scripts/save.keys&drive=browser')
+        status = browser.wait_for("document.getElementById('status') && "
+                                  "document.getElementById('status').textContent", 'status', 60)
+        said = browser.evaluate("document.getElementById('notice').textContent")
+    finally:
+        browser.close()
+    if status != '0' or 'did not keep drive C:' not in said:
+        return ['status %s, the page said %r' % (status, said)]
+    return []
+
+
 def sample_differences(native, page):
     """The samples (numbered from 1) where two signal files differ."""
     if page is None:
@@ -660,6 +758,19 @@ def main():
                 except (RuntimeError, subprocess.TimeoutExpired) as error:
                     problems.append(str(error))
                 report(case.name, problems)
+            for name, check in [
+                    ('key scripts that are no file of the site are refused', refused_script_problems),
+                    ('a link alone does not run a key script on the browser\'s drive',
+                     browser_drive_consent_problems),
+                    ('a stored entry the storage cannot read: the save ends with a notice',
+                     corrupt_entry_problems)]:
+                if chosen not in name:
+                    continue
+                try:
+                    problems = check(address, work)
+                except RuntimeError as error:
+                    problems = [str(error)]
+                report(name, problems)
             for case in KEYBOARD_CASES:
                 if chosen not in case.name:
                     continue

@@ -180,7 +180,7 @@ void GpioPort::write(std::uint8_t value) {
   // The program expects nothing back from a port write; failing lines are told once.
   if (result < 0 && !warned_) {
     warned_ = true;
-    warnings_ << "keldrav: setting the GPIO lines of " << chip_
+    warnings_ << "keldrav: setting the GPIO lines of " << printableLine(chip_)
               << " failed: " << std::strerror(-result) << "; playing goes on\n";
   }
 }

@@ -96,7 +96,7 @@ void PpdevPort::write(std::uint8_t value) {
   // The program expects nothing back from a port write; a failing port is told once.
   if (result < 0 && !warned_) {
     warned_ = true;
-    warnings_ << "keldrav: writing to the parallel port " << device_
+    warnings_ << "keldrav: writing to the parallel port " << printableLine(device_)
               << " failed: " << std::strerror(-result) << "; playing goes on\n";
   }
 }

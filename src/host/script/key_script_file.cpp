@@ -2,6 +2,7 @@
 #include "host/script/key_script_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,14 +57,33 @@ int unnamedTemporaryFile() {
   return copy;
 }
 
+// Waits until the stream has bytes or its end. A pipe is read to its end before the run
+// starts: when its writer keeps it waiting (a named pipe nobody writes yet, a pipe that stays
+// open), one line says so, as for a record's named pipe with no reader.
+void waitForBytes(int fd, const std::string& path, bool& told) {
+  pollfd ready{fd, POLLIN, 0};
+  if (::poll(&ready, 1, 0) != 0)
+    return;
+  if (!told) {
+    std::fprintf(stderr,
+                 "keldrav: waiting for the end of the key script %s (a pipe or other stream is "
+                 "read to its end before the run starts)\n",
+                 printableLine(path).c_str());
+    told = true;
+  }
+  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
 // The pieces of a stream as it is read, each also written to the copy when there is one.
 ScriptPieces streamPieces(int fd, int copy, const std::string& path) {
-  return [fd, copy, path,
-          buffer =
-              std::make_shared<std::vector<char>>(kPieceSize)]() -> StartResult<std::string_view> {
+  return [fd, copy, path, told = false,
+          buffer = std::make_shared<std::vector<char>>(
+              kPieceSize)]() mutable -> StartResult<std::string_view> {
     for (;;) {
+      waitForBytes(fd, path, told);
       const ssize_t got = ::read(fd, buffer->data(), buffer->size());
-      if (got < 0 && errno == EINTR)
+      if (got < 0 && (errno == EINTR || errno == EAGAIN))
         continue;
       if (got < 0)
         return unreadable(path, errno);
@@ -80,7 +100,8 @@ ScriptPieces streamPieces(int fd, int copy, const std::string& path) {
 StartResult<std::unique_ptr<KeyScriptFile>> KeyScriptFile::open(const std::string& path) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // Without waiting for a named pipe's writer: the reading waits for it, with its line.
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     return unreadable(path, errno);

@@ -7,8 +7,10 @@ var webPage = (function () {
   const params = new URLSearchParams(location.search);
   const keysUrl = params.get('keys');
   const stdoutOnPage = params.get('stdout') === 'page';
-  // A key script runs on a drive of its own in memory, unless asked to use the browser's.
-  const persists = keysUrl === null || params.get('drive') === 'browser';
+  // A key script runs on a drive of its own in memory. A link cannot make it run on the
+  // browser's drive, where the visitor's files are: with ?drive=browser the page asks the
+  // person first.
+  let persists = keysUrl === null;
   const driveDirectory = '/drive';
   const rate = 44100;
   let volume = Math.min(100, Math.max(0, Number(params.has('volume') ? params.get('volume') : 50) || 0));
@@ -44,16 +46,30 @@ var webPage = (function () {
   Module.printErr = (line) => console.warn(line);
 
   // --- Drive C:.
-  function syncDrive(populate) {
-    return new Promise((resolve) => {
-      FS.syncfs(populate, (error) => {
-        if (error) {
-          console.warn('keldrav: the browser\'s storage refused drive C:', error);
-          notice('The browser did not keep drive C: in its storage; saved files last until the page closes.');
-        }
-        resolve();
-      });
+  // Drive C: lives in memory; the browser's storage keeps a copy of it, brought up to date by
+  // every save (its fsync) and every change on the page. When the storage refuses, full or
+  // holding an entry it cannot read (which makes it throw instead of calling back), the page
+  // says so and the files stay in memory: a save never fails or waits for the storage.
+  function keepStorageRefusalsOnThePage() {
+    const reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = (src, dst, callback) => {
+      try {
+        reconcile(src, dst, callback);
+      } catch (error) {
+        callback(error);
+      }
+    };
+    const syncfs = IDBFS.syncfs;
+    IDBFS.syncfs = (mount, populate, callback) => syncfs(mount, populate, (error) => {
+      if (error) {
+        console.warn('keldrav: the browser\'s storage refused drive C:', error);
+        notice('The browser did not keep drive C: in its storage; saved files last until the page closes.');
+      }
+      callback(null);
     });
+  }
+  function syncDrive(populate) {
+    return new Promise((resolve) => FS.syncfs(populate, () => resolve()));
   }
   function driveFiles() {
     return FS.readdir(driveDirectory)
@@ -70,6 +86,8 @@ var webPage = (function () {
     made.addEventListener('click', action);
     return made;
   }
+  // Each file's download link gets its bytes when it is used (clicked, or its menu opened), so
+  // a listing holds no copy of the files; the links of a listing replaced are let go.
   function listDrive() {
     const list = element('files');
     if (!list) return;
@@ -79,15 +97,20 @@ var webPage = (function () {
     for (const name of driveFiles()) {
       const item = document.createElement('li');
       const link = document.createElement('a');
-      const bytes = FS.readFile(driveDirectory + '/' + name);
-      link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
-      fileUrls.push(link.href);
+      const path = driveDirectory + '/' + name;
+      const makeLink = () => {
+        if (link.href) URL.revokeObjectURL(link.href);
+        link.href = URL.createObjectURL(new Blob([FS.readFile(path)], { type: 'text/plain' }));
+        fileUrls.push(link.href);
+      };
+      link.addEventListener('click', makeLink);
+      link.addEventListener('contextmenu', makeLink);
       link.download = name;
       link.textContent = name;
       item.appendChild(link);
-      item.append(' (' + bytes.length + ' bytes) ');
+      item.append(' (' + FS.stat(path).size + ' bytes) ');
       item.appendChild(button('Copy a link', 'a link that puts ' + name + ' on drive C: wherever it is opened',
-                              () => copyLink(name, bytes)));
+                              () => copyLink(name, FS.readFile(path))));
       item.appendChild(button('Delete', 'delete ' + name + ' from drive C:', () => deleteFile(name)));
       list.appendChild(item);
     }
@@ -669,16 +692,37 @@ var webPage = (function () {
   }
 
   // --- The start.
+  // The key script of ?keys=: a file of this site, never a script given in the link itself
+  // (data:), one made in this browser (blob:) or one of another site.
+  function keyScriptAddress() {
+    let address = null;
+    try {
+      address = new URL(keysUrl, location.href);
+    } catch (error) {
+      address = null;
+    }
+    if (!address || address.protocol !== location.protocol || address.origin !== location.origin ||
+        address.protocol === 'data:' || address.protocol === 'blob:') {
+      throw 'keys= takes a key script on this site, not ' + keysUrl;
+    }
+    return address;
+  }
   async function prepare() {
+    const scriptAddress = keysUrl !== null ? keyScriptAddress() : null;
+    if (scriptAddress && params.get('drive') === 'browser') {
+      persists = confirm('Run the key script ' + keysUrl + ' on drive C: as kept in this browser? ' +
+                         'It can change or replace the files saved there.');
+    }
     FS.mkdir(driveDirectory);
     if (persists) {
+      keepStorageRefusalsOnThePage();
       FS.mount(IDBFS, {}, driveDirectory);
       await syncDrive(true);
     }
     await openSharedFile();
     listDrive();
     if (keysUrl !== null) {
-      const response = await fetch(keysUrl).catch(() => null);
+      const response = await fetch(scriptAddress, { mode: 'same-origin', credentials: 'same-origin' }).catch(() => null);
       if (!response || !response.ok) throw 'cannot read the key script ' + keysUrl;
       keyScriptBytes = new Uint8Array(await response.arrayBuffer());
     }

@@ -2,6 +2,7 @@
 #include "host/window/desktop_module.h"
 
 extern "C" const keldrav::DesktopModule* keldravDesktopModule() {
-  static constexpr keldrav::DesktopModule module{keldrav::runInWindow, keldrav::openSoundCard};
+  static constexpr keldrav::DesktopModule module{keldrav::runInWindow, keldrav::openSoundCard,
+                                                 keldrav::showProblemBox};
   return &module;
 }

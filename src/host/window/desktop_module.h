@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/sound_card/sound_card_sink.h"
+#include "host/window/problem_box.h"
 #include "host/window/window.h"
 
 namespace keldrav {
@@ -11,6 +12,7 @@ namespace keldrav {
 struct DesktopModule {
   decltype(&keldrav::runInWindow) window;
   decltype(&keldrav::openSoundCard) soundCard;
+  decltype(&keldrav::showProblemBox) problemBox;
 };
 
 // The module's one exported entry, looked up by this name.

@@ -1,7 +1,11 @@
 // The window's keyboard buffer between the window thread and the program thread.
 #include "host/window/window_keyboard.h"
 
-#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 #include <utility>
 
 #include "host/process/termination_signals.h"
@@ -10,17 +14,27 @@
 
 namespace keldrav {
 
-namespace {
-
-// A termination signal cannot wake a waiting key check: it is looked for this often.
-constexpr std::chrono::milliseconds kSignalLook{100};
-
-}  // namespace
-
 WindowKeyboard::WindowKeyboard(std::function<void()> wakeWindow)
-    : wakeWindow_(std::move(wakeWindow)) {}
+    : wakeWindow_(std::move(wakeWindow)) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw std::system_error(errno, std::generic_category(), "the window's key pipe");
+  changedRead_ = ends[0];
+  changedWrite_ = ends[1];
+}
+
+WindowKeyboard::~WindowKeyboard() {
+  ::close(changedRead_);
+  ::close(changedWrite_);
+}
+
+void WindowKeyboard::notifyChange() {
+  const char byte = 0;
+  (void)!::write(changedWrite_, &byte, 1);  // a full pipe wakes the check already
+}
 
 KeyState WindowKeyboard::checkKey(bool quiet) {
+  ++checks_;
   // The program checks for keys after what it draws, so this is where the window learns that
   // there is a new picture to show.
   const std::uint64_t changes = videoChanges();
@@ -33,13 +47,22 @@ KeyState WindowKeyboard::checkKey(bool quiet) {
   if (!closed_ && keys_.checkWaits(quiet)) {
     const std::uint64_t wakes = wakes_;
     programWaits_ = true;
-    while (!changed_.wait_for(lock, kSignalLook, [this, wakes] {
-      return !keys_.empty() || closed_ || wakes_ != wakes;
-    })) {
-      if (pendingTerminationSignal() != 0)
+    // Asleep without a timeout, so a waiting program costs nothing: the pipe or a termination
+    // signal ends the sleep (a signal the run has not yet heard of ends it by its exception).
+    struct WaitEnd {
+      std::atomic<bool>& waits;
+      ~WaitEnd() { waits = false; }
+    } waitEnd{programWaits_};
+    while (keys_.empty() && !closed_ && wakes_ == wakes) {
+      lock.unlock();
+      const bool waited = waitUntilReadable(changedRead_);
+      char bytes[64];
+      while (::read(changedRead_, bytes, sizeof bytes) > 0) {
+      }
+      lock.lock();
+      if (!waited)
         break;
     }
-    programWaits_ = false;
     keys_.waitEnded();
   }
   if (closed_)
@@ -66,7 +89,7 @@ void WindowKeyboard::press(KeyPress key) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (keys_.push(key)) {
-      changed_.notify_all();
+      notifyChange();
       return;
     }
   }
@@ -76,13 +99,13 @@ void WindowKeyboard::press(KeyPress key) {
 void WindowKeyboard::close() {
   std::lock_guard<std::mutex> lock(mutex_);
   closed_ = true;
-  changed_.notify_all();
+  notifyChange();
 }
 
 void WindowKeyboard::wake() {
   std::lock_guard<std::mutex> lock(mutex_);
   ++wakes_;
-  changed_.notify_all();
+  notifyChange();
 }
 
 int WindowKeyboard::takeBells() {
