@@ -153,6 +153,9 @@ TEST(RunningLimitTest, OutOfMemoryEndsTheRunWithOneLineAndKeepsTheRecord) {
 }
 
 TEST(RunningLimitTest, NoDescriptorLeftIsAFileNotFound) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the leak check at the end needs descriptors of its own";
+#endif
   if (throughLauncher())
     GTEST_SKIP() << "the emulator's own descriptors are the process's";
   const std::string drive = freshDirectory("drive");
