@@ -18,10 +18,11 @@ cd "$work"
 # shellcheck disable=SC2046
 cc -O2 -o sound_card_baseline "$source_dir/bench/sound_card_baseline.c" $(sdl2-config --cflags --libs)
 
-# CPU time of every thread of a process, in nanoseconds, and its context switches (wake-ups).
+# CPU time of every thread of a process, in nanoseconds, and its wake-ups: the times its threads
+# went to sleep (voluntary context switches; a busy machine adds preemptions, left out).
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }
 switches() {
-  cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {sum += $2} END {print sum}'
+  cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ {sum += $2} END {print sum}'
 }
 # The share of one core a process uses over the next $seconds, and its wake-ups a second.
 cost() {

@@ -10,6 +10,8 @@
 
 #include "fuzz_check.h"
 #include "host/script/key_script_parser.h"
+#include "host/script/key_script_source.h"
+#include "host/script/script_keyboard.h"
 
 namespace keldrav {
 namespace {
@@ -42,6 +44,51 @@ std::size_t lineCount(std::string_view script) {
       ++lines;
   }
   return lines;
+}
+
+// The keyboard plays the script's presses in their order, with its snapshots among them, and
+// nothing else; the empty checks of its waits are counted, not compared.
+void checkPlayed(std::string_view script, const std::vector<ScriptEvent>& events) {
+  std::uint64_t waits = 0;
+  std::vector<std::string> expected;
+  for (const ScriptEvent& event : events) {
+    waits += event.kind == ScriptEvent::Kind::Wait ? event.count : 0;
+    if (event.kind == ScriptEvent::Kind::Press)
+      expected.push_back(std::string(1, static_cast<char>(event.press.character)) +
+                         static_cast<char>(event.press.scan));
+    if (event.kind == ScriptEvent::Kind::Snap)
+      expected.push_back("snap " + event.name);
+  }
+  if (waits > 100'000)
+    return;  // a long wait is only slow
+  auto checked = KeyScriptText::check(std::string(script));
+  require(checked.started(), "a script that parses passes the check");
+  std::vector<std::string> played;
+  ScriptKeyboard keyboard(**checked,
+                          [&played](const std::string& name) { played.push_back("snap " + name); });
+  for (std::uint64_t checks = 0; checks <= events.size() + waits; ++checks) {
+    const KeyState state = keyboard.checkKey(false);
+    if (state == KeyState::EndOfInput)
+      break;
+    if (state == KeyState::Waiting) {
+      const KeyPress press = keyboard.takeKey();
+      played.push_back(std::string(1, static_cast<char>(press.character)) +
+                       static_cast<char>(press.scan));
+    }
+  }
+  require(keyboard.checkKey(false) == KeyState::EndOfInput, "the keyboard ends with the script");
+  // Snapshots are taken as their keys arrive, before the program takes them: compare the
+  // presses in order, and the snapshots in order.
+  const auto only = [](const std::vector<std::string>& all, bool snaps) {
+    std::vector<std::string> kept;
+    for (const std::string& item : all) {
+      if (item.starts_with("snap ") == snaps && (snaps || item.size() == 2))
+        kept.push_back(item);
+    }
+    return kept;
+  };
+  require(only(played, false) == only(expected, false), "the keyboard gives the script's presses");
+  require(only(played, true) == only(expected, true), "the keyboard takes the script's snapshots");
 }
 
 bool sameEvents(const std::vector<ScriptEvent>& a, const std::vector<ScriptEvent>& b) {
@@ -92,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(wholeBytes == pieceBytes, "a fingerprint does not depend on where the pieces end");
   require(whole->size() <= size, "every event takes a byte of the script at least");
+  checkPlayed(script, *whole);
   for (const ScriptEvent& event : *whole) {
     if (event.kind != ScriptEvent::Kind::Snap)
       continue;

@@ -21,6 +21,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::uint32_t little32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
+  return value;
+}
+
+// A WAV record whose sizes tell what the file holds: a whole data chunk, its pad byte too.
+void expectWholeWav(const std::string& record, std::size_t atLeast) {
+  ASSERT_GE(record.size(), 44u + atLeast);
+  const std::uint32_t data = little32(record, 40);
+  EXPECT_EQ(record.size(), 44u + data + data % 2);
+  EXPECT_EQ(little32(record, 4), record.size() - 8);
+}
+
+std::string report(std::string_view text, std::string_view address) {
+  return "\r\n" + std::string(text) +
+         " in module KELDRAV  at address 0F6B:" + std::string(address) + "\r\n";
+}
+
 const std::string kOldSignal = repeated(" 7 ,", 299) + "\r\n";
 // A long unpaced play: a thousand passes, then the menu's exit answer.
 const std::string kPlayLong = "Esc wait 1 Esc wait 1000 Esc \"s\" Enter";
@@ -81,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](const std::string&) {
               return RunOptions{.script = kToMenu + "\"g\" Enter \"signal.txt\" Enter"};
             },
-            61, [](const RunResult& run) { EXPECT_EQ(run.out, fatalReport("Disk full", "046B")); }},
+            61, [](const RunResult& run) { EXPECT_EQ(run.out, report("Disk full", "046B")); }},
         // A snapshot that cannot be written whole ends the run.
         FileSizeLimit{"TheSnapshotEndsTheRun", 1000,
                       [](const std::string&) {
@@ -134,7 +154,9 @@ TEST(RunningLimitTest, OutOfMemoryEndsTheRunWithOneLineAndKeepsTheRecord) {
 
 TEST(RunningLimitTest, NoDescriptorLeftIsAFileNotFound) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the leak check at the end needs descriptors of its own";
+  // The sanitized build's check of a virtual call reads the object's memory through a pipe of
+  // its own: with no descriptor left it reports the call as made on no object.
+  GTEST_SKIP() << "the sanitizers' own checks need a descriptor";
 #endif
   if (throughLauncher())
     GTEST_SKIP() << "the emulator's own descriptors are the process's";
@@ -148,7 +170,7 @@ TEST(RunningLimitTest, NoDescriptorLeftIsAFileNotFound) {
   keldrav.endInput();
   const RunResult run = keldrav.wait();
   EXPECT_EQ(run.status, 53) << run.err;
-  EXPECT_EQ(run.out, fatalReport("File not found", "04E9"));
+  EXPECT_EQ(run.out, report("File not found", "04E9"));
   EXPECT_EQ(run.drive.at("SIGNAL.TXT"), kOldSignal);
 }
 

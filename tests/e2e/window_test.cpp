@@ -111,6 +111,17 @@ class WindowTest : public testing::Test {
     return shown;
   }
 
+  // The title reads as awaited within five seconds: the window sets it after it shows, which
+  // under an emulator can take a while.
+  void expectTitle(const std::string& awaited) {
+    std::string shown = title();
+    for (int tries = 0; tries < 100 && shown != awaited; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      shown = title();
+    }
+    EXPECT_EQ(shown, awaited);
+  }
+
   // The window's place and size as xdotool reports them: "X,Y WxH".
   std::string geometry() {
     run("DISPLAY=" + display_ + " xdotool search --name Generador getwindowgeometry --shell >" +
@@ -194,7 +205,7 @@ TEST_F(WindowTest, WithoutAPortTheWindowPlaysOnTheSoundCard) {
   if (std::filesystem::exists("/dev/parport0"))
     GTEST_SKIP() << "this machine has a parallel port";
   startKeldrav({.environment = {"SDL_AUDIODRIVER=no-such-driver"}, .port = ""});
-  EXPECT_EQ(title(), "Generador de señales - nowhere");
+  expectTitle("Generador de señales - nowhere");
   keys("Escape Escape Escape");
   keys("s Return");
   const RunResult silent = keldrav_->wait();
@@ -208,13 +219,13 @@ TEST_F(WindowTest, WithoutAPortTheWindowPlaysOnTheSoundCard) {
   EXPECT_EQ(silent.err.find('\n'), silent.err.size() - 1) << silent.err;
 
   startKeldrav({.environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=card.raw"}, .port = ""});
-  EXPECT_EQ(title(), "Generador de señales - sound card");
+  expectTitle("Generador de señales - sound card");
   keys("Escape Num_Lock");
   keys(std::string(kKeypad6) + " " + kKeypad6 + " " + kKeypad6 + " " + kKeypad2);
   keys("Num_Lock Escape");
-  EXPECT_EQ(title(), "Generador de señales - sound card, 147.5 Hz");
+  expectTitle("Generador de señales - sound card, 147.5 Hz");
   keys("Escape");
-  EXPECT_EQ(title(), "Generador de señales - sound card");
+  expectTitle("Generador de señales - sound card");
   keys("s Return");
   const RunResult ended = keldrav_->wait();
   EXPECT_EQ(ended.status, 0) << ended.err;
@@ -231,7 +242,7 @@ TEST_F(WindowTest, WithoutAPortTheWindowPlaysOnTheSoundCard) {
 // frequency while it plays.
 TEST_F(WindowTest, TheTitleMeasuresAnUnpacedStream) {
   startKeldrav({.arguments = {"--record=/dev/null"}});
-  EXPECT_EQ(title(), "Generador de señales - record");
+  expectTitle("Generador de señales - record");
   keys("Escape Escape");
   // The frequency shows once the first second of playing is measured.
   std::string playing = title();
@@ -242,7 +253,7 @@ TEST_F(WindowTest, TheTitleMeasuresAnUnpacedStream) {
   EXPECT_TRUE(playing.starts_with("Generador de señales - record, ")) << playing;
   EXPECT_TRUE(playing.ends_with(" Hz")) << playing;
   keys("Escape");
-  EXPECT_EQ(title(), "Generador de señales - record");
+  expectTitle("Generador de señales - record");
   keys("s Return");
   EXPECT_EQ(keldrav_->wait().status, 0);
 }
@@ -272,7 +283,7 @@ TEST_F(WindowTest, TheDesktopEntryOpensAFileInTheWindow) {
                 .environment = {"HOME=" + home, "XDG_CONFIG_HOME=", "XDG_DOCUMENTS_DIR=",
                                 "XDG_PICTURES_DIR=" + home + "/Pictures"},
                 .record = "port.raw"});
-  EXPECT_EQ(title(), "Generador de señales - record, 26.8 Hz");
+  expectTitle("Generador de señales - record, 26.8 Hz");
   run("DISPLAY=" + display_ + " xdotool search --name Generador > " + dir_ + "/window.txt");
   std::string window = readFile(dir_ + "/window.txt");
   window = window.substr(0, window.find('\n'));

@@ -2,6 +2,7 @@
 // script at a time.
 #include "host/script/key_script_parser.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -15,6 +16,12 @@ namespace {
 
 bool isBlank(char character) {
   return character == ' ' || character == '\t' || character == '\n' || character == '\r';
+}
+
+// A character of a quoted text that is the press of its own code: printable ASCII but for the
+// quote and the backslash.
+bool isPlainTyped(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
 }
 
 // The bytes that end a word: blanks, line breaks and NUL.
@@ -181,10 +188,10 @@ const ScriptEvent* KeyScriptParser::next() {
     if (inQuote_) {
       // Most characters of a text are printable ASCII, each the press of its code.
       const auto byte = static_cast<unsigned char>(*at_);
-      if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+      if (isPlainTyped(byte)) {
         ++at_;
         event_.kind = ScriptEvent::Kind::Press;
-        event_.press = typedCharacterPress(byte);
+        event_.press = typedCharacterPresses()[byte];
         return &event_;
       }
       if (quotedCharacter())
@@ -213,11 +220,37 @@ const ScriptEvent* KeyScriptParser::next() {
   }
 }
 
+std::size_t KeyScriptParser::typedRun(std::span<KeyPress> into) {
+  if (!inQuote_)
+    return 0;
+  const char* at = at_;
+  const char* const end = at + std::min(static_cast<std::size_t>(end_ - at_), into.size());
+  const std::array<KeyPress, 256>& presses = typedCharacterPresses();
+  std::size_t count = 0;
+  for (; at != end && isPlainTyped(static_cast<unsigned char>(*at)); ++at)
+    into[count++] = presses[static_cast<unsigned char>(*at)];
+  at_ = at;
+  return count;
+}
+
+std::size_t KeyScriptParser::skipTypedRun() {
+  if (!inQuote_)
+    return 0;
+  const char* at = at_;
+  while (at != end_ && isPlainTyped(static_cast<unsigned char>(*at)))
+    ++at;
+  const auto count = static_cast<std::size_t>(at - at_);
+  at_ = at;
+  return count;
+}
+
 // CR, LF and CR LF each end a line.
 void KeyScriptParser::skipBlanks() {
   do {
-    for (; at_ != end_; ++at_) {
-      const char character = *at_;
+    // The scans keep their place in a local, which the compiler holds in a register.
+    const char* at = at_;
+    for (; at != end_; ++at) {
+      const char character = *at;
       if (character == '\n') {
         line_ += afterCarriageReturn_ ? 0 : 1;
         afterCarriageReturn_ = false;
@@ -227,9 +260,12 @@ void KeyScriptParser::skipBlanks() {
       } else if (character == ' ' || character == '\t') {
         afterCarriageReturn_ = false;
       } else {
-        return;
+        break;
       }
     }
+    at_ = at;
+    if (at != end_)
+      return;
   } while (refill());
 }
 
@@ -237,11 +273,12 @@ void KeyScriptParser::skipBlanks() {
 void KeyScriptParser::skipComment() {
   afterCarriageReturn_ = false;
   do {
-    for (; at_ != end_; ++at_) {
-      const char character = *at_;
-      if (character == '\n' || character == '\r' || character == '\0')
-        return;
-    }
+    const char* at = at_;
+    while (at != end_ && *at != '\n' && *at != '\r' && *at != '\0')
+      ++at;
+    at_ = at;
+    if (at != end_)
+      return;
   } while (refill());
 }
 
@@ -295,7 +332,7 @@ bool KeyScriptParser::quotedCharacter() {
     code = *found;
   }
   event_.kind = ScriptEvent::Kind::Press;
-  event_.press = typedCharacterPress(code);
+  event_.press = typedCharacterPresses()[code];
   return true;
 }
 
@@ -308,8 +345,10 @@ bool KeyScriptParser::word(std::string_view& out) {
     const char* const start = at_;
     const std::size_t room = kLongestWord + 1 - gathered;
     const char* const limit = static_cast<std::size_t>(end_ - at_) > room ? at_ + room : end_;
-    while (at_ != limit && !endsWord(*at_))
-      ++at_;
+    const char* at = at_;
+    while (at != limit && !endsWord(*at))
+      ++at;
+    at_ = at;
     const auto count = static_cast<std::size_t>(at_ - start);
     if (gathered + count > kLongestWord) {
       std::string token(wordBytes_.data(), gathered);
@@ -411,7 +450,11 @@ bool KeyScriptParser::argument(std::string_view token, std::string_view& out) {
 StartResult<CheckedScript> checkKeyScript(KeyScriptParser& parser) {
   CheckedScript checked;
   std::uint64_t arriving = 0;  // presses since the last wait
-  while (const ScriptEvent* event = parser.next()) {
+  for (;;) {
+    arriving += parser.skipTypedRun();
+    const ScriptEvent* event = parser.next();
+    if (event == nullptr)
+      break;
     switch (event->kind) {
       case ScriptEvent::Kind::Press:
         ++arriving;

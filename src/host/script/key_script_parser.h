@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,12 @@ class KeyScriptParser {
   // problem, which problem() then gives (the same problem at every later call).
   const ScriptEvent* next();
   const std::optional<StartError>& problem() const { return problem_; }
+
+  // The presses of the printable characters that come next in a quoted text, as many as fit
+  // and the piece at hand holds, put into `into` at once; 0 when no such character comes next
+  // (next() then gives the event that does). skipTypedRun counts them without keeping them.
+  std::size_t typedRun(std::span<KeyPress> into);
+  std::size_t skipTypedRun();
 
   // Where the reading stands: before the event that next() gives.
   ScriptPlace place() const;

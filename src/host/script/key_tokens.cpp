@@ -249,9 +249,9 @@ std::optional<KeyPress> keyByForm(std::string_view word) {
   return paddedFunctionKey(word);
 }
 
-KeyPress typedCharacterPress(std::uint8_t code) {
+const std::array<KeyPress, 256>& typedCharacterPresses() {
   static const std::array<KeyPress, 256> presses = typedPresses();
-  return presses[code];
+  return presses;
 }
 
 }  // namespace keldrav

@@ -2,6 +2,7 @@
 // follows until that many key checks have found the buffer empty.
 #include "host/script/script_keyboard.h"
 
+#include <span>
 #include <utility>
 
 #include "host/process/run_stop.h"
@@ -22,6 +23,9 @@ const ScriptEvent* ScriptKeyboard::nextEvent(KeyScriptParser& reading) {
 }
 
 void ScriptKeyboard::arrive() {
+  // Held at a full queue, the reading goes on once the queue is empty, a queue's worth at once.
+  if (arrivalOnHold_ && queued_ > 0)
+    return;
   arrivalOnHold_ = false;
   while (emptyChecksToWait_ == 0 && !ended_) {
     const bool queueFull = queued_ == kQueuedPresses;
@@ -30,6 +34,24 @@ void ScriptKeyboard::arrive() {
       return;
     }
     const ScriptPlace before = queueFull && beyondQueue_ == 0 ? reading_->place() : ScriptPlace{};
+    // The characters of a text arrive a run at a time.
+    if (!queueFull) {
+      if (queued_ == 0)
+        head_ = 0;
+      const std::size_t tail = head_ + queued_;
+      const std::size_t room =
+          tail < kQueuedPresses ? kQueuedPresses - tail : head_ - (tail % kQueuedPresses);
+      if (const std::size_t typed =
+              reading_->typedRun(std::span(queue_).subspan(tail % kQueuedPresses, room))) {
+        queued_ += typed;
+        continue;
+      }
+    } else if (const std::size_t typed = reading_->skipTypedRun()) {
+      if (beyondQueue_ == 0)
+        beyondQueueFrom_ = before;
+      beyondQueue_ += typed;
+      continue;
+    }
     const ScriptEvent* event = nextEvent(*reading_);
     if (event == nullptr) {
       ended_ = true;
@@ -80,7 +102,7 @@ KeyPress ScriptKeyboard::takeKey() {
     if (event == nullptr)
       throw RunStop{scriptChanged(script_.origin())};
     if (event->kind == ScriptEvent::Kind::Press) {
-      // The event lives in the reading: taken before the reading goes.
+      // The event lives in the reading: the press is taken before the reading may go.
       const KeyPress press = event->press;
       if (--beyondQueue_ == 0)
         catchUp_.reset();

@@ -40,7 +40,7 @@ class ScriptKeyboard : public KeySource {
   Snapshot snapshot_;
   // One reading goes ahead to the next wait: keys arrive, snapshots are taken. The program
   // takes the keys from a queue of those that arrived. When more keys arrive together than the
-  // queue holds, the reading stops at the full queue and goes on as keys are taken; unless a
+  // queue holds, the reading stops at the full queue and goes on once it is empty; unless a
   // snapshot must be taken after them, when the reading goes on to it and the keys beyond the
   // queue are read again from where they begin once their turn comes.
   std::unique_ptr<KeyScriptParser> reading_;

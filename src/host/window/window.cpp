@@ -17,6 +17,9 @@ namespace keldrav {
 
 namespace {
 
+// How often the window looks at the screen of a program that keeps checking for keys.
+constexpr Uint64 kCheckingProgramLook = 100;  // milliseconds
+
 // An event that only wakes the window thread from its wait.
 void pushWake() {
   SDL_Event wake{};
@@ -49,6 +52,7 @@ StartResult<int> runInWindow(const WindowSettings& settings,
   ProgramThread programThread(program, keyboard, pushWake);
   try {
     Uint64 nextFrame = 0;
+    std::uint64_t checksAtLook = 0;
     while (!programThread.finished()) {
       wakePending = false;
       window.takeEvents(keyboard);
@@ -66,12 +70,18 @@ StartResult<int> runInWindow(const WindowSettings& settings,
       window.showTitle(portStatus());
       // Asleep until an event or a wake, or until the next frame when a new picture waits
       // for it, or the next phase of the blinking characters. A program that does not wait
-      // may draw for a while between key checks: its screen is looked at once a frame.
+      // may draw for a while between key checks: its screen is looked at once a frame. One
+      // that has checked for keys since the last look (a play, a pass a check) wakes the
+      // window at its next check for anything it drew, so it is looked at only now and then,
+      // in case it goes on to draw without checking.
       std::optional<Uint64> wait = window.untilBlink(now);
+      const std::uint64_t checks = keyboard.checks();
+      const Uint64 look = checks != checksAtLook ? kCheckingProgramLook : window.frameWait();
+      checksAtLook = checks;
       if (newPicture)
         wait = nextFrame - now;
       else if (!programWaits)
-        wait = std::min(wait.value_or(window.frameWait()), window.frameWait());
+        wait = std::min(wait.value_or(look), look);
       if (wait)
         SDL_WaitEventTimeout(nullptr, static_cast<int>(*wait));
       else

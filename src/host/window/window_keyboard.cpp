@@ -34,6 +34,7 @@ void WindowKeyboard::notifyChange() {
 }
 
 KeyState WindowKeyboard::checkKey(bool quiet) {
+  ++checks_;
   // The program checks for keys after what it draws, so this is where the window learns that
   // there is a new picture to show.
   const std::uint64_t changes = videoChanges();

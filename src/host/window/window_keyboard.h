@@ -42,6 +42,9 @@ class WindowKeyboard : public KeySource, public Bell {
   // The program thread waits in a key check, so it changes nothing until the next key, close
   // or wake.
   bool programWaits() const { return programWaits_; }
+  // How many key checks the program has made: one that keeps checking wakes the window itself
+  // for each new picture (the wake function), so the window need not look for one.
+  std::uint64_t checks() const { return checks_; }
 
  private:
   // Something the waiting check looks at changed: one byte into the pipe, which the check
@@ -57,6 +60,7 @@ class WindowKeyboard : public KeySource, public Bell {
   std::uint64_t wakes_ = 0;
   std::atomic<int> bells_{0};
   std::atomic<bool> programWaits_{false};
+  std::atomic<std::uint64_t> checks_{0};
   // The program thread's alone.
   std::uint64_t toldChanges_ = 0;  // the screen's change count the window was last woken for
 };
