@@ -6,11 +6,12 @@
   (the first picture put on it that is not black), against a still page that puts one picture
   of the same size on a canvas;
 - the time to the title of a key script (?keys=, a first token that snaps the title);
-- the processor time of all the browser's processes, in % of one core: the interactive page
-  (drive C: in the browser's storage) waiting at the title and at the pen against the still
-  page; playing against a small audio-worklet page that loops the same pass of 299 bytes; and
-  playing where the page has no Web Audio (its clock paces the player), with the bytes a second
-  it hands on, against the still page.
+- the processor time of all the browser's processes, in % of one core, each page over the same
+  moments after it opens and the same keys at a person's pace: the interactive page (drive C:
+  in the browser's storage) waiting at the title and at the pen against the still page;
+  playing against a small audio-worklet page that loops a pass of 299 bytes; and playing where
+  the page has no Web Audio (its clock paces the player), with the bytes a second it hands on,
+  against the still page.
 
 Usage: bench/measure_web.py SITE_DIR [LOADS [SECONDS]]
   (default: 5 loads, the median of each figure, and 10 s for each processor time)
@@ -159,66 +160,69 @@ def opened(work, address, page, before=''):
     return browser
 
 
+def timeline(work, address, page, seconds, before=''):
+    """The processor time of a page over the same moments for every page measured: from 2 s
+    after it has started (at the title), from 3 s after the drawing's keys (at the pen), and
+    from 2 s after the Esc that plays the drawing (playing). The browser's own work after a
+    page opens falls at the same moments, so each page is measured against its baseline at
+    the same ones."""
+    browser = opened(work, address, page, before)
+    try:
+        browser.wait_for("typeof webPage === 'undefined' || webPage.running()", 'start', 30)
+        time.sleep(2)
+        title = cpu_percent(browser, seconds)
+        press(browser, DRAWING)
+        time.sleep(3)
+        pen = cpu_percent(browser, seconds)
+        press(browser, [('Escape', 'Escape')])
+        time.sleep(2)
+        handed = "typeof webPage === 'undefined' ? 0 : webPage.handedOn()"
+        start = browser.evaluate(handed)
+        playing = cpu_percent(browser, seconds)
+        return title, pen, playing, (browser.evaluate(handed) - start) / seconds
+    finally:
+        browser.close()
+
+
 def measure(work, address, seconds):
     figures = {}
 
     def note(name, value):
         figures.setdefault(name, []).append(value)
 
-    # The still page and the worklet player.
+    # Opening: the bytes and the time to the first picture.
     browser = opened(work, address, 'still.html')
     try:
         note('still to picture', browser.wait_for('window.keldravTitleAt', 'picture', 30))
         note('still bytes', browser.evaluate(TRANSFERRED))
-        time.sleep(2)
-        note('still cpu', cpu_percent(browser, seconds))
     finally:
         browser.close()
-    browser = opened(work, address, 'worklet.html')
-    try:
-        state = browser.wait_for('window.playing', 'the worklet', 30)
-        if state != 'running':
-            raise RuntimeError('the baseline player\'s sound is %s, not running' % state)
-        time.sleep(2)
-        note('worklet cpu', cpu_percent(browser, seconds))
-    finally:
-        browser.close()
-
-    # The interactive page: opening, waiting at the title and at the pen, playing.
     browser = opened(work, address, 'index.html')
     try:
         note('page to title', browser.wait_for('window.keldravTitleAt', 'title', 30))
         browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start', 30)
         note('page bytes', browser.evaluate(TRANSFERRED))
-        time.sleep(2)
-        note('page cpu at the title', cpu_percent(browser, seconds))
-        press(browser, DRAWING)
-        time.sleep(3)  # the sound is suspended after two quiet seconds
-        note('page cpu at the pen', cpu_percent(browser, seconds))
-        press(browser, [('Escape', 'Escape')])
-        time.sleep(2)
-        note('page cpu playing', cpu_percent(browser, seconds))
     finally:
         browser.close()
-
-    # Playing with no Web Audio: the clock paces the player.
-    browser = opened(work, address, 'index.html', NO_SOUND)
-    try:
-        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start', 30)
-        press(browser, DRAWING + [('Escape', 'Escape')])
-        time.sleep(2)
-        start = browser.evaluate('webPage.handedOn()')
-        note('silent cpu playing', cpu_percent(browser, seconds))
-        note('silent bytes a second', (browser.evaluate('webPage.handedOn()') - start) / seconds)
-    finally:
-        browser.close()
-
-    # A key script's run to its first snapshot.
     browser = opened(work, address, 'index.html?keys=title.keys')
     try:
         note('script to title', browser.wait_for('window.keldravSnapshotAt', 'title', 30))
     finally:
         browser.close()
+
+    # The processor time, each page over the same moments.
+    still = timeline(work, address, 'still.html', seconds)
+    note('still cpu at the title', still[0])
+    note('still cpu at the pen', still[1])
+    note('worklet cpu', timeline(work, address, 'worklet.html', seconds)[2])
+    page = timeline(work, address, 'index.html', seconds)
+    note('page cpu at the title', page[0])
+    note('page cpu at the pen', page[1])
+    note('page cpu playing', page[2])
+    silent = timeline(work, address, 'index.html', seconds, NO_SOUND)
+    note('silent cpu playing', silent[2])
+    note('silent bytes a second', silent[3])
+    note('still cpu playing', still[2])
     return figures
 
 
@@ -259,16 +263,17 @@ def main():
     print('to the title  %8.0f ms %s; a key script\'s %0.f ms; the still page\'s picture %.0f ms'
           % (median('page to title'), spread('page to title', ' ms'), median('script to title'),
              median('still to picture')))
-    for name in ('page cpu at the title', 'page cpu at the pen'):
+    for name in ('at the title', 'at the pen'):
         print('%-24s %5.1f %% of a core %s; the still page %.1f %%'
-              % (name[len('page cpu '):], median(name), spread(name, ' %'), median('still cpu')))
+              % (name, median('page cpu ' + name), spread('page cpu ' + name, ' %'),
+                 median('still cpu ' + name)))
     print('%-24s %5.1f %% of a core %s; the worklet player %.1f %%'
           % ('playing', median('page cpu playing'), spread('page cpu playing', ' %'),
              median('worklet cpu')))
     print('%-24s %5.1f %% of a core %s, %.0f bytes a second; the still page %.1f %%'
           % ('playing with no sound', median('silent cpu playing'),
              spread('silent cpu playing', ' %'), median('silent bytes a second'),
-             median('still cpu')))
+             median('still cpu playing')))
 
 
 if __name__ == '__main__':
