@@ -231,13 +231,6 @@ TEST(RecordStreamTest, AReaderThatQuitsStopsTheRecordAndPlayingGoesOn) {
       << run.err;
 }
 
-std::uint32_t little32(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i)
-    value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
-  return value;
-}
-
 // The signal comes once the record has grown past its first buffer, which a fast pace fills in
 // a few hundredths of a second: the bytes still buffered and the WAV sizes, written only at the
 // end, must be in the file.
@@ -258,9 +251,7 @@ TEST(RecordStreamTest, ATerminationSignalLeavesAWholeRecord) {
     const RunResult run = keldrav.wait();
     EXPECT_EQ(run.signal, signal) << run.err;
     ASSERT_GE(run.record.size(), grown);
-    const std::uint32_t data = little32(run.record, 40);
-    EXPECT_EQ(run.record.size(), 44u + data + data % 2);
-    EXPECT_EQ(little32(run.record, 4), run.record.size() - 8);
+    expectWholeWav(run.record, 0);
   }
 }
 
@@ -327,10 +318,7 @@ TEST(TerminationSignalTest, EndsARunWithinASecondWhateverItWaitsFor) {
     EXPECT_EQ(run.err, "");
     if (!c.stalledPipe) {
       // A second and a half at a byte a second: the first pass's first bytes, header right.
-      ASSERT_GE(run.record.size(), 44u + 1);
-      const std::uint32_t data = little32(run.record, 40);
-      EXPECT_EQ(run.record.size(), 44u + data + data % 2);
-      EXPECT_EQ(little32(run.record, 4), run.record.size() - 8);
+      expectWholeWav(run.record, 1);
     }
   }
 }
