@@ -42,10 +42,11 @@ install:
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # make deb MAINTAINER="Name <address>" names the package's maintainer (default: DEBEMAIL, else
-# the checkout's git identity); lintian then checks the package.
+# the checkout's git identity); lintian then checks the package. Configured for /usr, where the
+# package installs, the desktop module goes to the multiarch library folder as Debian has it.
 deb:
 	@tools/install_packages.sh run deb
-	@$(call configure,$(if $(MAINTAINER),'-DKELDRAV_MAINTAINER=$(MAINTAINER)'))
+	@$(call configure,-DCMAKE_INSTALL_PREFIX=/usr $(if $(MAINTAINER),'-DKELDRAV_MAINTAINER=$(MAINTAINER)'))
 	@$(call build,--target keldrav keldrav_icons)
 	cd $(BUILD) && cpack -G DEB
 	lintian --fail-on error $(BUILD)/keldrav_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt)_$$(dpkg --print-architecture).deb

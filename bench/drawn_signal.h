@@ -1,7 +1,7 @@
 // The signal the benchmarks play and save: a ramp over the samples, 20 to 179 and again.
 #pragma once
 
-#include "waveform/sample_buffer.h"
+#include "signal/sample_buffer.h"
 
 namespace keldrav {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "drawn_signal.h"
+#include "signal/sample_buffer.h"
 #include "storage/byte_stream.h"
 #include "storage/signal_file.h"
-#include "waveform/sample_buffer.h"
 
 namespace keldrav {
 namespace {

@@ -16,9 +16,9 @@
 #include "pc/system_output.h"
 #include "pc/video_memory.h"
 #include "playback/port_player.h"
+#include "signal/sample_buffer.h"
 #include "storage/file_channel.h"
 #include "storage/save_load_screens.h"
-#include "waveform/sample_buffer.h"
 
 namespace keldrav {
 

@@ -2,7 +2,7 @@
 // under it whenever a pass sees no movement key.
 #pragma once
 
-#include "waveform/sample_buffer.h"
+#include "signal/sample_buffer.h"
 
 namespace keldrav {
 

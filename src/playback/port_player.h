@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "waveform/sample_buffer.h"
+#include "signal/sample_buffer.h"
 
 namespace keldrav {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "console/number_text.h"
+#include "signal/sample_buffer.h"
 #include "storage/byte_stream.h"
-#include "waveform/sample_buffer.h"
 
 namespace keldrav {
 

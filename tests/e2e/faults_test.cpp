@@ -39,11 +39,6 @@ const std::string kSavedZeros = repeated(" 0 ,", 299);
 // An old signal file, unlike anything a save writes.
 const std::string kOldSignal = repeated(" 7 ,", 299) + "\r\n";
 
-std::string report(std::string_view text, std::string_view address) {
-  return "\r\n" + std::string(text) +
-         " in module KELDRAV  at address 0F6B:" + std::string(address) + "\r\n";
-}
-
 bool isTemporary(const std::string& name) {
   return name.find(".keldrav-") != std::string::npos;
 }
@@ -111,7 +106,7 @@ TEST_P(RefusedSaveTest, EndsWithItsReportAndMakesNothing) {
   fs::create_directory(drive + "/SUB");
   const RunResult run = runKeldrav({.script = kToMenu + "\"g\" Enter " + c.keys, .drive = drive});
   EXPECT_EQ(run.status, c.status) << run.err;
-  EXPECT_EQ(run.out, report(c.text, "0457"));
+  EXPECT_EQ(run.out, fatalReport(c.text, "0457"));
   EXPECT_EQ(run.driveNames(), std::vector<std::string>{"SUB/"});
   EXPECT_TRUE(fs::is_empty(drive + "/SUB"));
 }
@@ -217,7 +212,7 @@ TEST_P(SmallDiskTest, TheSaveFailsWithItsReportAndTheOldFileStays) {
   const RunResult run =
       runKeldrav({.script = kToMenu + "\"g\" Enter \"" + c.fileName + "\" Enter", .drive = drive});
   EXPECT_EQ(run.status, c.status) << run.err;
-  EXPECT_EQ(run.out, report(c.text, c.address));
+  EXPECT_EQ(run.out, fatalReport(c.text, c.address));
   EXPECT_EQ(run.drive.at("SIGNAL.TXT"), kOldSignal);
   EXPECT_EQ(run.driveNames(), before);  // no temporary file, no new file
 }
@@ -270,7 +265,7 @@ TEST_P(UnwritableSaveTest, IsAnAccessErrorAndTheOldFileStays) {
   if (run.status == kCannotDropPrivileges)
     GTEST_SKIP() << "cannot run keldrav as the user nobody here, so root's writes are not refused";
   EXPECT_EQ(run.status, 75) << run.err;
-  EXPECT_EQ(run.out, report("Path/File access error", "0457"));
+  EXPECT_EQ(run.out, fatalReport("Path/File access error", "0457"));
   EXPECT_EQ(run.drive, (std::map<std::string, std::string>{{"SIGNAL.TXT", kOldSignal}}));
 }
 
@@ -336,7 +331,7 @@ TEST_P(ChangedFileTest, TheLoadReportsWhatItFindsAndLeavesTheFileAlone) {
   keldrav.endInput();
   const RunResult run = keldrav.wait();
   EXPECT_EQ(run.status, c.status) << run.err;
-  EXPECT_EQ(run.out, c.text ? report(c.text, c.address) : "");
+  EXPECT_EQ(run.out, c.text ? fatalReport(c.text, c.address) : "");
   // The file as the test left it, or still gone.
   using Files = std::map<std::string, std::string>;
   EXPECT_EQ(run.drive, (exists ? Files{{"SIGNAL.TXT", changed}} : Files{}));

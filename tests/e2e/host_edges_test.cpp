@@ -185,7 +185,8 @@ TEST(KeyScriptInputTest, AScriptFromAPipeIsPlayed) {
 
 // The same play recorded into a file, the standard output and a named pipe whose reader comes
 // only once keldrav waits for one: the same bytes each time, and the program's own text never in
-// the stream. Only the pipe's play is paced, so that its bytes go on while the reader reads.
+// the stream. Only the pipe's play is paced (a fifth of a second), so that its bytes go on
+// while the reader reads.
 TEST(RecordStreamTest, StandardOutputAndALateReaderGetTheWholeStream) {
   const RunResult file = runKeldrav({.script = kPlayAWhile, .record = "port.raw"});
   ASSERT_EQ(file.status, 0) << file.err;
@@ -197,7 +198,7 @@ TEST(RecordStreamTest, StandardOutputAndALateReaderGetTheWholeStream) {
 
   const std::string fifo = freshDirectory("fifo") + "/port.raw";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  Started keldrav({.script = kPlayAWhile, .arguments = {"--rate=8000", "--record=" + fifo}});
+  Started keldrav({.script = kPlayAWhile, .arguments = {"--rate=80000", "--record=" + fifo}});
   const std::string waiting = "waiting for a reader of " + fifo;
   ASSERT_TRUE(keldrav.waitUntil([&] {
     return keldrav.errSoFar().find(waiting) != std::string::npos;
@@ -230,13 +231,6 @@ TEST(RecordStreamTest, AReaderThatQuitsStopsTheRecordAndPlayingGoesOn) {
       << run.err;
 }
 
-std::uint32_t little32(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i)
-    value = (value << 8) | static_cast<unsigned char>(bytes.at(at + i));
-  return value;
-}
-
 // The signal comes once the record has grown past its first buffer, which a fast pace fills in
 // a few hundredths of a second: the bytes still buffered and the WAV sizes, written only at the
 // end, must be in the file.
@@ -257,9 +251,7 @@ TEST(RecordStreamTest, ATerminationSignalLeavesAWholeRecord) {
     const RunResult run = keldrav.wait();
     EXPECT_EQ(run.signal, signal) << run.err;
     ASSERT_GE(run.record.size(), grown);
-    const std::uint32_t data = little32(run.record, 40);
-    EXPECT_EQ(run.record.size(), 44u + data + data % 2);
-    EXPECT_EQ(little32(run.record, 4), run.record.size() - 8);
+    expectWholeWav(run.record, 0);
   }
 }
 
@@ -326,10 +318,7 @@ TEST(TerminationSignalTest, EndsARunWithinASecondWhateverItWaitsFor) {
     EXPECT_EQ(run.err, "");
     if (!c.stalledPipe) {
       // A second and a half at a byte a second: the first pass's first bytes, header right.
-      ASSERT_GE(run.record.size(), 44u + 1);
-      const std::uint32_t data = little32(run.record, 40);
-      EXPECT_EQ(run.record.size(), 44u + data + data % 2);
-      EXPECT_EQ(little32(run.record, 4), run.record.size() - 8);
+      expectWholeWav(run.record, 1);
     }
   }
 }

@@ -104,6 +104,24 @@ std::string freshDirectory(const std::string& kind) {
   return dir.string();
 }
 
+std::string fatalReport(std::string_view text, std::string_view address) {
+  return "\r\n" + std::string(text) +
+         " in module KELDRAV  at address 0F6B:" + std::string(address) + "\r\n";
+}
+
+void expectWholeWav(const std::string& record, std::size_t atLeast) {
+  ASSERT_GE(record.size(), 44u + atLeast);
+  const auto little32 = [&record](std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+      value = (value << 8) | static_cast<unsigned char>(record.at(at + i));
+    return value;
+  };
+  const std::uint32_t data = little32(40);
+  EXPECT_EQ(record.size(), 44u + data + data % 2);
+  EXPECT_EQ(little32(4), record.size() - 8);
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;

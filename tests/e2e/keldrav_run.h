@@ -151,6 +151,13 @@ std::string testDirectory(const std::string& kind);
 // The same made afresh and empty, it and the directories above it readable by every user.
 std::string freshDirectory(const std::string& kind);
 
+// The fatal report that the program writes on a redirected standard output.
+std::string fatalReport(std::string_view text, std::string_view address);
+
+// Checks a WAV record's sizes against what the file holds: a whole data chunk, with its pad
+// byte when odd, of at least atLeast bytes.
+void expectWholeWav(const std::string& record, std::size_t atLeast);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
 

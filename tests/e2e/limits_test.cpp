@@ -153,6 +153,11 @@ TEST(RunningLimitTest, OutOfMemoryEndsTheRunWithOneLineAndKeepsTheRecord) {
 }
 
 TEST(RunningLimitTest, NoDescriptorLeftIsAFileNotFound) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitized build's check of a virtual call reads the object's memory through a pipe of
+  // its own: with no descriptor left it reports the call as made on no object.
+  GTEST_SKIP() << "the sanitizers' own checks need a descriptor";
+#endif
   if (throughLauncher())
     GTEST_SKIP() << "the emulator's own descriptors are the process's";
   const std::string drive = freshDirectory("drive");

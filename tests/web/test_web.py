@@ -98,6 +98,9 @@ class KeyboardCase:
     through_link: bool = False  # put there by opening its shared link in a fresh browser
     by_keypad: bool = False  # the keypad's taps against the keyboard's keys, in a phone's screen
     viewport: dict = None
+    # What played, as the page shows and gives it: the strip's pass, the WAV download (and
+    # the screenshot's picture), against the native run's record.
+    played: bool = False
     scripts: str = None  # where the uploaded file is, set by main
 
 
@@ -140,7 +143,7 @@ KEYBOARD_CASES = [
         [('type', ' ')] + key('Escape', 'Escape') + [('type', 'c')] + key('Enter') +
         [('type', 'WAVE.TXT')] + key('Enter', 'Escape') + [('type', 'g')] + key('Enter') +
         [('type', 'copy.txt')] + key('Enter', 'Escape', 'Escape') + [('type', 's')] + key('Enter'),
-        'COPY.TXT', upload='wave.txt'),
+        'COPY.TXT', upload='wave.txt', played=True),
     KeyboardCase(
         'a shared link\'s file opened in a fresh browser, loaded, played and saved again',
         [('type', ' ')] + key('Escape', 'Escape') + [('type', 'c')] + key('Enter') +
@@ -294,10 +297,10 @@ PAGE_RESULTS = """(() => {
 })()"""
 
 
-def run_native(keldrav, script, work, drive, case):
+def run_native(keldrav, script, work, drive, case, more=()):
     snapshots_dir = tempfile.mkdtemp(dir=work)
     command = [keldrav, '--video=none', '--port=none', '--keys=' + script,
-               '--snapshots=' + snapshots_dir, '--drive=' + drive]
+               '--snapshots=' + snapshots_dir, '--drive=' + drive, *more]
     if not case.stdout_on_page:
         command.append('--stdout-console')
     done = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
@@ -423,6 +426,10 @@ def interactive_run(address, work, case, by_keypad, pace):
             "!document.getElementById('ended').hidden && "
             "document.getElementById('ended').dataset.status", 'end')
         saved = browser.evaluate(DOWNLOADED % case.saved)
+        if case.played:
+            played = downloads(browser, work, ['wav', 'screenshot'])
+            played['strip'] = bytes(int(value) for value in browser.evaluate(
+                "document.getElementById('wave').dataset.samples").split())
         if case.upload:
             with open(os.path.join(case.scripts, case.upload), encoding='latin-1',
                       newline='') as file:
@@ -431,7 +438,52 @@ def interactive_run(address, work, case, by_keypad, pace):
                                        % case.upload)
     finally:
         browser.close()
-    return snapshots, status, saved
+    return snapshots, status, saved, played if case.played else None
+
+
+def downloads(browser, work, buttons):
+    """The files the page's buttons download, by the button's id."""
+    folder = tempfile.mkdtemp(dir=work)
+    browser.call('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': folder})
+    files = {}
+    for button in buttons:
+        before = set(os.listdir(folder))
+        browser.evaluate("document.getElementById('%s').click()" % button)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            new = [name for name in set(os.listdir(folder)) - before
+                   if not name.endswith('.crdownload')]
+            if new:
+                time.sleep(0.2)  # written whole
+                with open(os.path.join(folder, new[0]), 'rb') as file:
+                    files[button] = file.read()
+                break
+            time.sleep(0.05)
+        else:
+            raise RuntimeError('the %s button downloaded nothing' % button)
+    return files
+
+
+def played_problems(native_record, played):
+    """The page's strip and WAV of what played against the native run's record: the pass of
+    the last run, whole passes of it, and the same WAV form."""
+    problems = []
+    native_pass = native_record[44:][-299:]
+    if played['strip'] != native_pass:
+        problems.append('the strip shows %s, the last pass played natively is %s'
+                        % (list(played['strip'][:8]), list(native_pass[:8])))
+    wav = played['wav']
+    if wav[:4] != b'RIFF' or wav[8:40] != native_record[8:40]:
+        problems.append('the WAV\'s header %r, natively %r' % (wav[:44], native_record[:44]))
+    data = wav[44:]
+    if not data or len(data) % 299 or data != native_pass * (len(data) // 299):
+        problems.append('the WAV holds %d bytes, not whole passes of the last pass played'
+                        % len(data))
+    picture = played['screenshot']
+    if picture[:8] != b'\x89PNG\r\n\x1a\n' or picture[16:24] != (1280).to_bytes(4, 'big') + \
+            (960).to_bytes(4, 'big'):
+        problems.append('the screenshot is no 1280x960 PNG: %r' % picture[:24])
+    return problems
 
 
 def shared_link(address, work, case):
@@ -454,20 +506,25 @@ def keyboard_problems(keldrav, address, work, case):
     script = os.path.join(work, 'typed.keys')
     with open(script, 'w', encoding='utf-8') as file:
         file.write(script_of(keys_of(case.steps)))
-    native = run_native(keldrav, script, work, drive, Case('', [], []))
+    record = os.path.join(work, 'played.wav')
+    native = run_native(keldrav, script, work, drive, Case('', [], []),
+                        ['--record=' + record] if case.played else [])
     with open(os.path.join(drive, case.saved), encoding='latin-1', newline='') as file:
         native_file = file.read()
     pace = random.Random(case.name)
-    snapshots, status, page_file = interactive_run(address, work, case, False, pace)
+    snapshots, status, page_file, played = interactive_run(address, work, case, False, pace)
     problems = []
     if native.status != '0' or status != '0':
         problems.append('status %s natively, %s in the page, not 0' % (native.status, status))
     if page_file != native_file:
         problems.append('%s in the page differs from the native one: %s'
                         % (case.saved, sample_differences(native_file, page_file)))
+    if case.played:
+        with open(record, 'rb') as file:
+            problems += played_problems(file.read(), played)
     if case.by_keypad:
-        keypad_snapshots, keypad_status, keypad_file = interactive_run(address, work, case, True,
-                                                                        pace)
+        keypad_snapshots, keypad_status, keypad_file, _ = interactive_run(address, work, case,
+                                                                           True, pace)
         if keypad_status != status:
             problems.append('status %s by the keypad, %s by the keyboard'
                             % (keypad_status, status))

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "waveform/sample_buffer.h"
+#include "signal/sample_buffer.h"
 
 namespace keldrav {
 namespace {

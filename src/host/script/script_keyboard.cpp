@@ -102,9 +102,11 @@ KeyPress ScriptKeyboard::takeKey() {
     if (event == nullptr)
       throw RunStop{scriptChanged(script_.origin())};
     if (event->kind == ScriptEvent::Kind::Press) {
+      // The event lives in the reading: the press is taken before the reading may go.
+      const KeyPress press = event->press;
       if (--beyondQueue_ == 0)
         catchUp_.reset();
-      return event->press;
+      return press;
     }
   }
 }

@@ -327,19 +327,19 @@ var webPage = (function () {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
-  // --- What plays: the pass being played as a waveform, and the last seconds of port bytes
-  // kept for a WAV file.
+  // --- What plays: the pass being played as a waveform, and the port bytes of the last run of
+  // playing (its last 30 seconds) kept for a WAV file.
   const kKeptSeconds = 30;
   const played = new Uint8Array(rate * kKeptSeconds);
   let playedEnd = 0;  // bytes kept so far, the newest ending at playedEnd % played.length
   let lastQueued = -Infinity;
+  let runEnded = false;  // the port's bytes stopped: the next ones start a new run
   let handedOn = 0;  // port bytes handed to the page in all
   function keepPlayed(samples) {
     handedOn += samples.length;
-    // A new run of playing after a pause starts a new recording.
-    const now = performance.now();
-    if (now - lastQueued > 1000) playedEnd = 0;
-    lastQueued = now;
+    if (runEnded) playedEnd = 0;
+    runEnded = false;
+    lastQueued = performance.now();
     for (let at = 0; at < samples.length;) {
       const into = playedEnd % played.length;
       const count = Math.min(samples.length - at, played.length - into);
@@ -531,11 +531,9 @@ var webPage = (function () {
       const quiet = sound.player && sound.player.played() === sound.posted &&
                     performance.now() - lastQueued >= kSilenceBeforeSuspend &&
                     sound.context.currentTime >= sound.bellUntil;
-      if (!quiet) {
-        suspendWhenSilent();
-      } else if (sound.context.state === 'running') {
-        sound.context.suspend();
-      }
+      // Asked of a context that is still resuming too: it ends suspended all the same.
+      if (!quiet) suspendWhenSilent();
+      else sound.context.suspend();
     }, kSilenceBeforeSuspend);
   }
   function wakeSound() {
@@ -631,11 +629,16 @@ var webPage = (function () {
     }
     const field = element('typed');
     if (field) {
-      // What is typed into the field becomes keys at once; Enter and Backspace as keys too.
-      field.addEventListener('input', () => {
+      // What is typed into the field becomes keys at once (a phone keyboard's word once it is
+      // composed); Enter and Backspace as keys too.
+      const typeField = () => {
         typeText(field.value);
         field.value = '';
+      };
+      field.addEventListener('input', (event) => {
+        if (!event.isComposing) typeField();
       });
+      field.addEventListener('compositionend', typeField);
       field.addEventListener('keydown', (event) => {
         if (event.key === 'Enter' || (event.key === 'Backspace' && field.value === '')) {
           event.preventDefault();
@@ -793,6 +796,7 @@ var webPage = (function () {
       sound.player.post(copy);  // the copy's buffer goes to the sound's thread
     },
     stopSound: () => {
+      runEnded = true;
       if (sound && sound.player) sound.player.stop();
     },
     // How many samples wait to be played; -1 when no sound runs, and the clock paces instead.

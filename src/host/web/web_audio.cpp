@@ -33,14 +33,16 @@ void WebAudio::write(std::span<const std::uint8_t> values) {
     shownPass_.assign(values.begin(), values.end());
     page::showPass(shownPass_.data(), shownPass_.size());
   }
+  writing_ = true;
   block_.insert(block_.end(), values.begin(), values.end());
   if (block_.size() >= kBlock)
     handOn();
 }
 
 void WebAudio::idle() {
-  if (block_.empty() && clockDone_ <= emscripten_get_now())
+  if (!writing_)
     return;
+  writing_ = false;
   page::queueSamples(block_.data(), block_.size());
   block_.clear();
   page::stopSound();

@@ -28,6 +28,7 @@ class WebAudio final : public PortSink {
 
   std::vector<std::uint8_t> block_;
   std::vector<std::uint8_t> shownPass_;
+  bool writing_ = false;  // bytes came since the last idle()
   // With no sound: when the clock's player will have played the bytes handed on so far, in
   // milliseconds of the page's clock.
   double clockDone_ = 0;

@@ -41,16 +41,8 @@ mode_t modeOf(int flags, va_list arguments) {
 
 extern "C" {
 
+// The 64-bit forms stand for both: they take every file, large or not.
 int openat(int directory, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = modeOf(flags, arguments);
-  va_end(arguments);
-  static const OpenAt next = systemCall("openat");
-  return openAt(next, directory, path, flags, mode);
-}
-
-int openat64(int directory, const char* path, int flags, ...) {
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = modeOf(flags, arguments);
@@ -65,17 +57,10 @@ int open(const char* path, int flags, ...) {
   va_start(arguments, flags);
   const mode_t mode = modeOf(flags, arguments);
   va_end(arguments);
-  static const OpenAt next = systemCall("openat");
-  return openAt(next, AT_FDCWD, path, flags, mode);
+  return openat(AT_FDCWD, path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = modeOf(flags, arguments);
-  va_end(arguments);
-  static const OpenAt next = systemCall("openat64");
-  return openAt(next, AT_FDCWD, path, flags, mode);
-}
+int openat64(int, const char*, int, ...) __attribute__((alias("openat")));
+int open64(const char*, int, ...) __attribute__((alias("open")));
 
 }  // extern "C"
