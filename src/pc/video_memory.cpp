@@ -2,6 +2,7 @@
 #include "pc/video_memory.h"
 
 #include <atomic>
+#include <memory>
 
 namespace keldrav {
 
@@ -43,7 +44,9 @@ std::uint64_t videoChanges() {
 
 void resetVideoState() {
   std::lock_guard<std::recursive_mutex> guard(videoMutex);
-  videoMemory = VideoState{};
+  // Made afresh in place: an assignment would build the fresh state on the stack first.
+  std::destroy_at(&videoMemory);
+  std::construct_at(&videoMemory);
   publishedChanges.store(0, std::memory_order_release);
 }
 

@@ -185,7 +185,8 @@ TEST(KeyScriptInputTest, AScriptFromAPipeIsPlayed) {
 
 // The same play recorded into a file, the standard output and a named pipe whose reader comes
 // only once keldrav waits for one: the same bytes each time, and the program's own text never in
-// the stream. Only the pipe's play is paced, so that its bytes go on while the reader reads.
+// the stream. Only the pipe's play is paced (a fifth of a second), so that its bytes go on
+// while the reader reads.
 TEST(RecordStreamTest, StandardOutputAndALateReaderGetTheWholeStream) {
   const RunResult file = runKeldrav({.script = kPlayAWhile, .record = "port.raw"});
   ASSERT_EQ(file.status, 0) << file.err;
@@ -197,7 +198,7 @@ TEST(RecordStreamTest, StandardOutputAndALateReaderGetTheWholeStream) {
 
   const std::string fifo = freshDirectory("fifo") + "/port.raw";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  Started keldrav({.script = kPlayAWhile, .arguments = {"--rate=8000", "--record=" + fifo}});
+  Started keldrav({.script = kPlayAWhile, .arguments = {"--rate=80000", "--record=" + fifo}});
   const std::string waiting = "waiting for a reader of " + fifo;
   ASSERT_TRUE(keldrav.waitUntil([&] {
     return keldrav.errSoFar().find(waiting) != std::string::npos;

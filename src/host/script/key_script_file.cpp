@@ -12,12 +12,12 @@
 #include <cstring>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace keldrav {
 
 namespace {
 
+// Left unset until read into: a short script touches only the pages its bytes fill.
 constexpr std::size_t kPieceSize = 64 * 1024;
 
 StartError unreadable(const std::string& path, int error) {
@@ -78,19 +78,19 @@ void waitForBytes(int fd, const std::string& path, bool& told) {
 // The pieces of a stream as it is read, each also written to the copy when there is one.
 ScriptPieces streamPieces(int fd, int copy, const std::string& path) {
   return [fd, copy, path, told = false,
-          buffer = std::make_shared<std::vector<char>>(
+          buffer = std::make_shared_for_overwrite<char[]>(
               kPieceSize)]() mutable -> StartResult<std::string_view> {
     for (;;) {
       waitForBytes(fd, path, told);
-      const ssize_t got = ::read(fd, buffer->data(), buffer->size());
+      const ssize_t got = ::read(fd, buffer.get(), kPieceSize);
       if (got < 0 && (errno == EINTR || errno == EAGAIN))
         continue;
       if (got < 0)
         return unreadable(path, errno);
       const auto count = static_cast<std::size_t>(got);
-      if (copy >= 0 && !writeWhole(copy, buffer->data(), count))
+      if (copy >= 0 && !writeWhole(copy, buffer.get(), count))
         return notKept(path, errno);
-      return std::string_view(buffer->data(), count);
+      return std::string_view(buffer.get(), count);
     }
   };
 }
@@ -138,13 +138,13 @@ KeyScriptFile::~KeyScriptFile() {
 
 ScriptPieces KeyScriptFile::piecesFrom(std::uint64_t offset) const {
   return [fd = fd_, path = path_, offset = static_cast<off_t>(offset),
-          buffer = std::make_shared<std::vector<char>>(
+          buffer = std::make_shared_for_overwrite<char[]>(
               kPieceSize)]() mutable -> StartResult<std::string_view> {
     for (;;) {
-      const ssize_t got = ::pread(fd, buffer->data(), buffer->size(), offset);
+      const ssize_t got = ::pread(fd, buffer.get(), kPieceSize, offset);
       if (got >= 0) {
         offset += got;
-        return std::string_view(buffer->data(), static_cast<std::size_t>(got));
+        return std::string_view(buffer.get(), static_cast<std::size_t>(got));
       }
       if (errno != EINTR)
         return unreadable(path, errno);

@@ -1,8 +1,8 @@
-// The sound card sink: the card pulls the samples by its callback from a buffer of about
-// 50 ms that the writer fills, held back while it is full, so the card sets the pace. The
-// writer waits until half the buffer is free and the callback wakes it only then, so the
-// program's thread wakes once for several of the card's pulls; the device is open only
-// while bytes come.
+// The sound card sink: the card pulls the samples by its callback from a buffer of about 50 ms that
+// the writer fills, held back while it is full, so the card sets the pace. The writer waits until
+// three quarters of the buffer are free and the callback wakes it only then (with 12 ms of samples
+// and the device's own buffer still to play), so the program's thread wakes once for several of the
+// card's pulls; the device is open only while bytes come.
 #include "host/sound_card/sound_card_sink.h"
 
 #include "host/sound/sound_system.h"
@@ -21,6 +21,11 @@ namespace {
 constexpr auto kDrainLimit = std::chrono::milliseconds(500);
 // A card that has taken nothing for this long is asked whether it still plays.
 constexpr auto kPullLimit = std::chrono::milliseconds(200);
+// A full buffer is filled again once it holds no more than this: a quarter.
+std::size_t refillLevel(std::size_t size) {
+  return size / 4;
+}
+
 // The samples of silence in 8-bit unsigned form: the midpoint.
 constexpr std::uint8_t kSilence = 0x80;
 
@@ -133,7 +138,7 @@ void SoundCardSink::pull(void* sink, std::uint8_t* stream, int length) {
   std::memset(stream + taken, kSilence, wanted - taken);
   self.start_ = (self.start_ + taken) % size;
   self.held_ -= taken;
-  if (self.writerWaits_ && (self.held_ <= size / 2))
+  if (self.writerWaits_ && self.held_ <= refillLevel(size))
     self.pulled_.notify_one();
 }
 
@@ -153,9 +158,10 @@ void SoundCardSink::write(std::span<const std::uint8_t> values) {
   std::unique_lock lock(mutex_);
   while (!values.empty()) {
     if (held_ == size) {
-      // Full: woken once the card has taken half, or asked after a long silence.
+      // Full: woken once the card has taken most of it, or asked after a long silence.
       writerWaits_ = true;
-      const bool roomMade = pulled_.wait_for(lock, kPullLimit, [&] { return held_ <= size / 2; });
+      const bool roomMade =
+          pulled_.wait_for(lock, kPullLimit, [&] { return held_ <= refillLevel(size); });
       writerWaits_ = false;
       if (!roomMade) {
         lock.unlock();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -92,13 +93,15 @@ TEST(EnlargedPicture, PrtScSavesTheScreenAt1280x960) {
   VideoState state;
   state.mode = ScreenMode::Graphics;
   state.background = 1;
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "keldrav-enlarged-picture-test.png";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  // A name of its own, as suites of other checkouts may run at the same time.
+  std::string path = std::filesystem::temp_directory_path() / "keldrav-enlarged-XXXXXX.png";
+  const int descriptor = ::mkstemps(path.data(), 4);
+  ASSERT_GE(descriptor, 0);
+  std::FILE* file = ::fdopen(descriptor, "wb");
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(writeScreenPicture(state, file));
   ASSERT_EQ(std::fclose(file), 0);
-  const auto read = readPng(path.string());
+  const auto read = readPng(path);
   std::filesystem::remove(path);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->width, 1280);
