@@ -75,11 +75,14 @@ void waitForBytes(int fd, const std::string& path, bool& told) {
   }
 }
 
+// The reading buffers are left unset until read into (new char[], since the web toolchain's
+// library has no make_shared_for_overwrite).
+
 // The pieces of a stream as it is read, each also written to the copy when there is one.
 ScriptPieces streamPieces(int fd, int copy, const std::string& path) {
   return [fd, copy, path, told = false,
-          buffer = std::make_shared_for_overwrite<char[]>(
-              kPieceSize)]() mutable -> StartResult<std::string_view> {
+          buffer = std::shared_ptr<char[]>(
+              new char[kPieceSize])]() mutable -> StartResult<std::string_view> {
     for (;;) {
       waitForBytes(fd, path, told);
       const ssize_t got = ::read(fd, buffer.get(), kPieceSize);
@@ -138,8 +141,8 @@ KeyScriptFile::~KeyScriptFile() {
 
 ScriptPieces KeyScriptFile::piecesFrom(std::uint64_t offset) const {
   return [fd = fd_, path = path_, offset = static_cast<off_t>(offset),
-          buffer = std::make_shared_for_overwrite<char[]>(
-              kPieceSize)]() mutable -> StartResult<std::string_view> {
+          buffer = std::shared_ptr<char[]>(
+              new char[kPieceSize])]() mutable -> StartResult<std::string_view> {
     for (;;) {
       const ssize_t got = ::pread(fd, buffer.get(), kPieceSize, offset);
       if (got >= 0) {
