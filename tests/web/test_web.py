@@ -161,6 +161,22 @@ KEYBOARD_CASES = [
         'TOUCH.TXT', by_keypad=True, viewport=PHONE),
 ]
 
+# Whether a file is gone from the page's drive C:, its listing and the browser's storage.
+DELETED = """(async () => {
+  if (document.querySelector('#files a[download="%s"]')) return false;
+  const names = await new Promise((resolve) => {
+    const opened = indexedDB.open('/drive');
+    opened.onerror = () => resolve(null);
+    opened.onsuccess = () => {
+      const database = opened.result;
+      const keys = database.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => resolve(keys.result);
+      keys.onerror = () => resolve(null);
+    };
+  });
+  return names !== null && !names.some((name) => String(name).endsWith('/%s'));
+})()"""
+
 # The bytes of a file of the page's drive C:, read through its download link, which gets them
 # when its menu opens.
 DOWNLOADED = """(async () => {
@@ -436,6 +452,11 @@ def interactive_run(address, work, case, by_keypad, pace):
                 if browser.evaluate(DOWNLOADED % case.upload) != file.read():
                     raise RuntimeError('%s on the page\'s drive C: is not the file put there'
                                        % case.upload)
+            # Deleted, it leaves drive C: and the browser's storage.
+            browser.evaluate("[...document.querySelectorAll('#files li')].find((item) => "
+                             "item.querySelector('a').download === '%s')"
+                             ".querySelector('button[title^=\"delete\"]').click()" % case.upload)
+            browser.wait_for(DELETED % (case.upload, case.upload), 'the file deleted from drive C:')
     finally:
         browser.close()
     return snapshots, status, saved, played if case.played else None
