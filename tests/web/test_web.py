@@ -692,6 +692,44 @@ def corrupt_entry_problems(address, work):
     return []
 
 
+def held_key_problems(address, work):
+    """A pen key held on the keypad for 1.2 s repeats as a held key does (after half a second,
+    about 11 times a second): the pen moves right several steps, each leaving a sample."""
+    browser = Browser(tempfile.mkdtemp(dir=work))
+    try:
+        use_viewport(browser, PHONE)
+        browser.open(address + '/index.html')
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+        tap(browser, '#keypad [data-code="Numpad5"]')
+        box = browser.evaluate("(() => { const box = document.querySelector('#keypad "
+                               "[data-code=\"Numpad6\"]').getBoundingClientRect(); return "
+                               "[box.x + box.width / 2, box.y + box.height / 2]; })()")
+        browser.call('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [
+            {'x': box[0], 'y': box[1]}]}, session=True)
+        time.sleep(1.2)
+        browser.call('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []},
+                     session=True)
+        time.sleep(0.3)
+        for code in ('Escape', 'Escape', 'KeyG', 'Enter'):
+            tap(browser, '#keypad [data-code="%s"]' % code)
+            time.sleep(0.1)
+        tap(browser, '#typed')
+        browser.call('Input.insertText', {'text': 'held.txt'}, session=True)
+        for code in ('Enter', 'Escape', 'Escape', 'KeyS', 'Enter'):
+            tap(browser, '#keypad [data-code="%s"]' % code)
+            time.sleep(0.1)
+        browser.wait_for("!document.getElementById('ended').hidden", 'end')
+        saved = browser.evaluate(DOWNLOADED % 'HELD.TXT')
+    finally:
+        browser.close()
+    if saved is None:
+        return ['HELD.TXT is not on drive C:']
+    samples = [sample.strip() for sample in saved.split(',')]
+    moves = next((index for index, sample in enumerate(samples) if sample != '100'),
+                 len(samples))
+    return [] if 4 <= moves <= 15 else ['the held 6 moved the pen %d steps, not 4 to 15' % moves]
+
+
 def sample_differences(native, page):
     """The samples (numbered from 1) where two signal files differ."""
     if page is None:
@@ -801,6 +839,12 @@ def main():
                 except (RuntimeError, subprocess.TimeoutExpired) as error:
                     problems = [str(error)]
                 report(case.name, problems)
+            if chosen in 'a pen key held on the keypad repeats':
+                try:
+                    problems = held_key_problems(address, work)
+                except RuntimeError as error:
+                    problems = [str(error)]
+                report('a pen key held on the keypad repeats', problems)
             for name, viewport, least_height in LAYOUTS:
                 if chosen not in 'the layout on ' + name:
                     continue
