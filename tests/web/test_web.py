@@ -10,6 +10,7 @@ Usage: tests/web/test_web.py WEB_BUILD_DIR NATIVE_BUILD_DIR SCRIPTS_DIR [WORDS]
   (WORDS: only the cases whose names hold them)
 """
 
+import base64
 import dataclasses
 import functools
 import json
@@ -655,6 +656,41 @@ def browser_drive_consent_problems(address, work):
     return problems
 
 
+# A shared link names a file that drive C: already keeps in the browser: other bytes replace
+# it only when the person agrees.
+def shared_link_over_a_kept_file_problems(address, work):
+    profile = tempfile.mkdtemp(dir=work)
+    kept = os.path.join(tempfile.mkdtemp(dir=work), 'KEPT.TXT')
+    with open(kept, 'w') as file:
+        file.write(' 1 , 2 , 3 ,')
+    browser = Browser(profile)
+    try:
+        browser.open(address + '/index.html')
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+        put_on_drive(browser, kept)
+    finally:
+        browser.close()
+    link = address + '/index.html#file=kept.txt&bytes=' + \
+        base64.urlsafe_b64encode(b' 9 ,').decode().rstrip('=')
+    problems = []
+    for agrees, size in [(False, 12), (True, 4)]:
+        browser = Browser(profile, dialog_answer=agrees)
+        try:
+            browser.open(link)
+            said = browser.wait_for("(() => { const said = document.getElementById('notice')"
+                                    ".textContent; return said.includes('link') && said; })()",
+                                    'the notice of the link')
+            listed = browser.evaluate("Array.from(document.querySelectorAll('#files li'), "
+                                      "(item) => item.textContent).join('; ')")
+            asked = len(browser.dialogs)
+        finally:
+            browser.close()
+        if asked != 1 or not listed.startswith('KEPT.TXT (%d bytes)' % size) or 'kept.txt' in listed:
+            problems.append('answered %s: %d questions, drive C: %r, the page said %r'
+                            % (agrees, asked, listed, said))
+    return problems
+
+
 # A stored entry of drive C: that the storage cannot read (its time a number, not a date):
 # the next save ends with the page's notice and the program goes on to its end.
 CORRUPT_ENTRY = """new Promise((resolve, reject) => {
@@ -822,7 +858,9 @@ def main():
                     ('a link alone does not run a key script on the browser\'s drive',
                      browser_drive_consent_problems),
                     ('a stored entry the storage cannot read: the save ends with a notice',
-                     corrupt_entry_problems)]:
+                     corrupt_entry_problems),
+                    ('a shared link replaces a kept file only when the person agrees',
+                     shared_link_over_a_kept_file_problems)]:
                 if chosen not in name:
                     continue
                 try:

@@ -227,9 +227,20 @@ var webPage = (function () {
       } else {
         throw 'the link holds no bytes';
       }
-      FS.writeFile(driveDirectory + '/' + name, bytes);
+      // A link is anybody's: a file of drive C: that the name finds (ignoring case, as the
+      // program finds it) is replaced by other bytes only when the person agrees.
+      const kept = driveFiles().find((stored) => stored.toUpperCase() === name.toUpperCase());
+      if (kept) {
+        const old = FS.readFile(driveDirectory + '/' + kept);
+        const same = old.length === bytes.length && old.every((byte, at) => byte === bytes[at]);
+        if (!same && !confirm('Drive C: already holds ' + kept + '. Replace it with the file of the link?')) {
+          notice('The link\'s ' + name + ' was not put on drive C:, which keeps its own ' + kept + '.');
+          return;
+        }
+      }
+      FS.writeFile(driveDirectory + '/' + (kept || name), bytes);
       if (persists) await syncDrive(false);
-      notice('The link put ' + name + ' on drive C: (' + bytes.length + ' bytes). ' + howToLoad(name));
+      notice('The link put ' + name + ' on drive C: (' + bytes.length + ' bytes). ' + howToLoad(kept || name));
     } catch (problem) {
       notice('The shared link\'s file could not be put on drive C:: ' + problem + '.');
     }
