@@ -59,10 +59,12 @@ int unnamedTemporaryFile() {
 
 // Waits until the stream has bytes or its end. A pipe is read to its end before the run
 // starts: when its writer keeps it waiting (a named pipe nobody writes yet, a pipe that stays
-// open), one line says so, as for a record's named pipe with no reader.
+// open) for a second, one line says so, as for a record's named pipe with no reader; a writer
+// that is only slow to start, on a busy machine, is waited for without a word.
 void waitForBytes(int fd, const std::string& path, bool& told) {
+  constexpr int kQuietBeforeTellingMs = 1000;
   pollfd ready{fd, POLLIN, 0};
-  if (::poll(&ready, 1, 0) != 0)
+  if (::poll(&ready, 1, told ? 0 : kQuietBeforeTellingMs) != 0)
     return;
   if (!told) {
     std::fprintf(stderr,
