@@ -17,18 +17,18 @@
 
 namespace keldrav {
 
-namespace {
-
-// A name beside the target that no one else uses: ".SIGNAL.TXT.keldrav-" and six letters.
-std::string temporaryNameFor(const std::string& targetName, std::mt19937& random) {
+std::string onItsWayNameFor(std::string_view targetName) {
   static constexpr std::string_view kLetters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-  std::string name = "." + targetName + ".keldrav-";
+  std::string name = "." + std::string(targetName) + std::string(kOnItsWayMark);
   for (int letter = 0; letter < 6; ++letter)
     name.push_back(kLetters[pick(random)]);
   return name;
 }
+
+namespace {
 
 std::pair<std::string, std::string> splitPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -41,7 +41,7 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 // Every save holds a lock on its temporary file from its creation until it has taken the
 // target's place; the lock goes with the process, however it ends.
 void removeLeftTemporaryFiles(const std::string& directory, const std::string& targetName) {
-  const std::string prefix = "." + targetName + ".keldrav-";
+  const std::string prefix = "." + targetName + std::string(kOnItsWayMark);
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
   if (!listing)
     return;
@@ -88,9 +88,8 @@ bool keepWhatTheFileWas(int fd, const struct stat* replaced) {
 int linkTemporaryName(SaveFile& save) {
   const auto [directory, targetName] = splitPath(save.targetPath);
   const std::string self = "/proc/self/fd/" + std::to_string(save.fd);
-  std::mt19937 random(std::random_device{}());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = directory + "/" + temporaryNameFor(targetName, random);
+    std::string temporary = directory + "/" + onItsWayNameFor(targetName);
     int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW);
     if (linked != 0 && errno == ENOENT)  // no /proc: the descriptor itself, where allowed
       linked = ::linkat(save.fd, "", AT_FDCWD, temporary.c_str(), AT_EMPTY_PATH);
@@ -129,9 +128,8 @@ int startSave(const std::string& target, const struct stat* replaced, SaveFile& 
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
     return errno;
 
-  std::mt19937 random(std::random_device{}());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = directory + "/" + temporaryNameFor(targetName, random);
+    std::string temporary = directory + "/" + onItsWayNameFor(targetName);
     // A signal can end the process at any moment: the file and the handlers' note of it are
     // made together.
     const TerminationSignalsHeld held;

@@ -6,8 +6,17 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 namespace keldrav {
+
+// The mark in the name of a file on its way to its place (".SIGNAL.TXT.keldrav-" and six
+// letters), which a listing of the drive leaves out.
+inline constexpr std::string_view kOnItsWayMark = ".keldrav-";
+
+// A name beside the target's that no one else is likely to use: a point, the target's name,
+// the mark and six random letters.
+std::string onItsWayNameFor(std::string_view targetName);
 
 // A save on its way: its open file, and the file whose place it takes.
 struct SaveFile {

@@ -5,6 +5,14 @@
 
 namespace keldrav {
 
+// The PC speaker's beep, in the window and on the page alike: a square wave of about 896 Hz
+// for a fifth of a second.
+struct BeepTone {
+  int hertz;
+  int milliseconds;
+};
+inline constexpr BeepTone kBeep{896, 200};
+
 class Bell {
  public:
   virtual ~Bell() = default;

@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
-#include <string_view>
 
+#include "host/drive/safe_save.h"
 #include "host/process/termination_signals.h"
 
 namespace keldrav {
@@ -37,16 +36,10 @@ int replaceFile(const std::string& path, const FileWriter& write) {
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  static constexpr std::string_view kLetters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
   // A second termination signal waits until the new file has its name or is gone.
   const TerminationSignalsHeld held;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = directory + "." + name + ".keldrav-";
-    for (int letter = 0; letter < 6; ++letter)
-      temporary.push_back(kLetters[pick(random)]);
+    const std::string temporary = directory + onItsWayNameFor(name);
     const int fd = ::open(temporary.c_str(), kNewFileFlags, 0666);
     if (fd < 0 && errno == EEXIST)
       continue;

@@ -73,7 +73,7 @@ var webPage = (function () {
   }
   function driveFiles() {
     return FS.readdir(driveDirectory)
-      .filter((name) => name !== '.' && name !== '..' && !name.includes('.keldrav-'))
+      .filter((name) => name !== '.' && name !== '..' && !name.includes(UTF8ToString(_keldrav_on_its_way_mark())))
       .filter((name) => FS.isFile(FS.stat(driveDirectory + '/' + name).mode))
       .sort();
   }
@@ -560,9 +560,9 @@ var webPage = (function () {
     if (sound && sound.player) sound.player.setVolume(volume / 100);
   }
 
-  // The PC speaker's beep: a square wave of about 896 Hz for a fifth of a second; a bell while
-  // the last beep still sounds adds nothing.
-  function ringBell() {
+  // The PC speaker's beep, its tone and length as the window's; a bell while the last beep
+  // still sounds adds nothing.
+  function ringBell(hertz, milliseconds) {
     if (!sound) return;
     wakeSound();
     const context = sound.context;
@@ -570,11 +570,11 @@ var webPage = (function () {
     const tone = context.createOscillator();
     const level = context.createGain();
     tone.type = 'square';
-    tone.frequency.value = 896;
+    tone.frequency.value = hertz;
     level.gain.value = 0.18;
     tone.connect(level).connect(context.destination);
     tone.start();
-    sound.bellUntil = context.currentTime + 0.2;
+    sound.bellUntil = context.currentTime + milliseconds / 1000;
     tone.stop(sound.bellUntil);
     suspendWhenSilent();
   }

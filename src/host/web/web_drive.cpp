@@ -1,6 +1,9 @@
 // The page's drive C:.
 #include "host/web/web_drive.h"
 
+#include <emscripten.h>
+
+#include "host/drive/safe_save.h"
 #include "host/web/web_page.h"
 
 namespace keldrav {
@@ -26,3 +29,12 @@ void WebDrive::discard(FileHandle handle) {
 }
 
 }  // namespace keldrav
+
+extern "C" {
+
+// The mark of a save's file on its way, which the page's listing of drive C: leaves out.
+EMSCRIPTEN_KEEPALIVE const char* keldrav_on_its_way_mark() {
+  return keldrav::kOnItsWayMark.data();
+}
+
+}  // extern "C"

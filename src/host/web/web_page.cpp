@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "host/machine/bell.h"
 #include "host/web/web_screen.h"
 
 namespace {
@@ -23,7 +24,7 @@ EM_JS(int, pageStdoutIsScreen, (), { return webPage.stdoutIsScreen() ? 1 : 0; })
 EM_JS(int, pageDrivePersists, (), { return webPage.drivePersists() ? 1 : 0; });
 EM_JS(void, pageAddSnapshot, (const char* name, const char* text),
       { webPage.addSnapshot(UTF8ToString(name), UTF8ToString(text)); });
-EM_JS(void, pageBell, (), { webPage.bell(); });
+EM_JS(void, pageBell, (int hertz, int milliseconds), { webPage.bell(hertz, milliseconds); });
 EM_JS(void, pageEnded, (int status), { webPage.ended(status); });
 EM_JS(void, pageScriptProblem, (const char* line), { webPage.scriptProblem(UTF8ToString(line)); });
 EM_ASYNC_JS(void, pageYield, (), { await webPage.yieldOnce(); });
@@ -75,7 +76,7 @@ void addSnapshot(const std::string& name, const std::string& text) {
 }
 
 void bell() {
-  pageBell();
+  pageBell(kBeep.hertz, kBeep.milliseconds);
 }
 
 void ended(int status) {

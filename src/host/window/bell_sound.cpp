@@ -6,21 +6,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/machine/bell.h"
 #include "host/sound/sound_system.h"
 
 namespace keldrav {
 
 namespace {
 
-// The PC speaker's beep: a square wave of about 896 Hz, for a fifth of a second.
 constexpr int kRate = 22050;
-constexpr int kToneHz = 896;
-constexpr int kBeepSamples = kRate / 5;
+constexpr int kBeepSamples = kRate * kBeep.milliseconds / 1000;
 constexpr std::int16_t kLevel = 6000;
 
 std::vector<std::int16_t> beepSamples() {
   std::vector<std::int16_t> samples(kBeepSamples);
-  const int halfPeriod = kRate / kToneHz / 2;
+  const int halfPeriod = kRate / kBeep.hertz / 2;
   for (int at = 0; at < kBeepSamples; ++at) {
     samples[at] = (at / halfPeriod) % 2 == 0 ? kLevel : static_cast<std::int16_t>(-kLevel);
   }
