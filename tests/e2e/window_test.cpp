@@ -304,6 +304,12 @@ TEST_F(WindowTest, TheDesktopEntryOpensAFileInTheWindow) {
   EXPECT_EQ(ended.record.substr(0, pass.size()), pass);
 }
 
+// A run asked to end ends within a second; an emulated processor (qemu-user, many tests at
+// once) is given five.
+int endsWithinMs() {
+  return throughLauncher() ? 5000 : 1000;
+}
+
 // A run whose keys come from a script ends in the window too: on a termination signal while
 // it plays on the sound card, by the signal; on the window's close while a pass is paced at a
 // byte a second, with status 0. Each within a second.
@@ -322,7 +328,7 @@ TEST_F(WindowTest, AScriptedRunEndsOnATerminationSignalOrTheClose) {
       closeWindow();
     }
     pollfd ended{keldrav_->endedFd(), POLLIN, 0};
-    EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second later";
+    EXPECT_EQ(::poll(&ended, 1, endsWithinMs()), 1) << "still running a second later";
     const RunResult run = keldrav_->wait();
     EXPECT_EQ(run.signal, signal ? SIGTERM : 0) << run.err;
     EXPECT_EQ(run.status, signal ? -1 : 0);
@@ -367,7 +373,7 @@ TEST_F(WindowTest, AHangUpEndsAWindowWaitingForItsKeys) {
   startKeldrav({.arguments = {"--port=none"}});
   ASSERT_TRUE(keldrav_->sendSignal(SIGHUP));
   pollfd ended{keldrav_->endedFd(), POLLIN, 0};
-  EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second later";
+  EXPECT_EQ(::poll(&ended, 1, endsWithinMs()), 1) << "still running a second later";
   EXPECT_EQ(keldrav_->wait().signal, SIGHUP);
 }
 
