@@ -39,7 +39,7 @@ std::variant<GpioLines, std::string> parseGpioLines(std::string_view value) {
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string_view part = parts[i];
     if (part.empty())
-      return "part " + std::to_string(i + 1) + " of the GPIO line list is empty; " + needed;
+      return "item " + std::to_string(i + 1) + " of the GPIO line list is empty; " + needed;
     std::uint32_t offset = 0;
     const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), offset);
     if (error != std::errc() || end != part.data() + part.size()) {

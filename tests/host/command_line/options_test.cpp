@@ -153,10 +153,10 @@ TEST(ParseOptions, RefusalsAreOneUsageLine) {
        "--port: no GPIO lines after 'gpiochip0:'; eight lines are needed, D0 to D7, comma "
        "separated (for example gpiochip0:5,6,13,19,26,16,20,21)"},
       {{"--port=gpiochip0:5,6,,19,26,16,20,21"},
-       "--port: part 3 of the GPIO line list is empty; eight lines are needed, D0 to D7, comma "
+       "--port: item 3 of the GPIO line list is empty; eight lines are needed, D0 to D7, comma "
        "separated (for example gpiochip0:5,6,13,19,26,16,20,21)"},
       {{"--port=gpiochip0:5,6,13,19,26,16,20,"},
-       "--port: part 8 of the GPIO line list is empty; eight lines are needed, D0 to D7, comma "
+       "--port: item 8 of the GPIO line list is empty; eight lines are needed, D0 to D7, comma "
        "separated (for example gpiochip0:5,6,13,19,26,16,20,21)"},
       {{"--port=gpiochip0:5,6,13,19,5,16,20,21"},
        "--port: GPIO line 5 is given twice, as D0 and D4; each bit needs a line of its own"},
