@@ -111,15 +111,23 @@ class WindowTest : public testing::Test {
     return shown;
   }
 
-  // The title reads as awaited within five seconds: the window sets it after it shows, which
-  // under an emulator can take a while.
-  void expectTitle(const std::string& awaited) {
-    std::string shown = title();
+  // What read gives once it is as awaited, or its last reading after five seconds: the window
+  // sets its title and changes its size a moment after it shows or takes a key, which under an
+  // emulator can take a while.
+  template <typename Read>
+  static std::string onceItIs(Read read, const std::string& awaited) {
+    std::string shown = read();
     for (int tries = 0; tries < 100 && shown != awaited; ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      shown = title();
+      shown = read();
     }
-    EXPECT_EQ(shown, awaited);
+    return shown;
+  }
+  void expectTitle(const std::string& awaited) {
+    EXPECT_EQ(onceItIs([this] { return title(); }, awaited), awaited);
+  }
+  void expectGeometry(const std::string& awaited) {
+    EXPECT_EQ(onceItIs([this] { return geometry(); }, awaited), awaited);
   }
 
   // The window's place and size as xdotool reports them: "X,Y WxH".
@@ -183,9 +191,9 @@ TEST_F(WindowTest, AltEnterCoversTheDisplayWithoutAWindowManagerAndPrtScNamesIts
   const std::string windowed = geometry();
   EXPECT_TRUE(windowed.ends_with(" 672x504")) << windowed;
   keys("alt+Return");
-  EXPECT_EQ(geometry(), "0,0 1024x768");
+  expectGeometry("0,0 1024x768");
   keys("alt+Return Print");
-  EXPECT_EQ(geometry(), windowed);
+  expectGeometry(windowed);
   keys("Escape Escape Escape");
   keys("s Return");
   const RunResult ended = keldrav_->wait();
