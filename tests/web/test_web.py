@@ -677,8 +677,9 @@ def shared_link_over_a_kept_file_problems(address, work):
         browser = Browser(profile, dialog_answer=agrees)
         try:
             browser.open(link)
-            said = browser.wait_for("(() => { const said = document.getElementById('notice')"
-                                    ".textContent; return said.includes('link') && said; })()",
+            said = browser.wait_for("(() => { const notice = document.getElementById('notice'); "
+                                    "const said = notice ? notice.textContent : ''; "
+                                    "return said.includes('link') && said; })()",
                                     'the notice of the link')
             listed = browser.evaluate("Array.from(document.querySelectorAll('#files li'), "
                                       "(item) => item.textContent).join('; ')")
