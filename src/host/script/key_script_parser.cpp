@@ -84,6 +84,55 @@ std::uint64_t littleEndianWord(const char* bytes) {
   return word;
 }
 
+// Eight bytes at a time: each test below sets the high bit of the bytes it finds. A borrow can
+// set it in a byte above one that is found, never below, so the lowest bit set is exact.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
+
+// The bytes below a value of at most 0x80.
+constexpr std::uint64_t bytesBelow(std::uint64_t word, std::uint8_t value) {
+  return (word - kEveryByte * value) & ~word & kHighBits;
+}
+
+constexpr std::uint64_t bytesEqual(std::uint64_t word, std::uint8_t value) {
+  return bytesBelow(word ^ (kEveryByte * value), 1);
+}
+
+// The place of the first byte that a test found.
+std::size_t firstFound(std::uint64_t found) {
+  return static_cast<std::size_t>(std::countr_zero(found)) / 8;
+}
+
+// The end of a run of plain typed characters that begins at `at`, no further than limit.
+const char* plainRunEnd(const char* at, const char* const limit) {
+  for (; limit - at >= 8; at += 8) {
+    const std::uint64_t word = littleEndianWord(at);
+    const std::uint64_t others = (word & kHighBits) | bytesBelow(word, 0x20) |
+                                 bytesEqual(word, 0x7F) | bytesEqual(word, '"') |
+                                 bytesEqual(word, '\\');
+    if (others != 0)
+      return at + firstFound(others);
+  }
+  while (at != limit && isPlainTyped(static_cast<unsigned char>(*at)))
+    ++at;
+  return at;
+}
+
+// The end of a word that begins at `at`, no further than limit.
+const char* wordEnd(const char* at, const char* const limit) {
+  for (; limit - at >= 8; at += 8) {
+    const std::uint64_t word = littleEndianWord(at);
+    const std::uint64_t ends = bytesEqual(word, ' ') | bytesEqual(word, '\n') |
+                               bytesEqual(word, '\t') | bytesEqual(word, '\r') |
+                               bytesEqual(word, '\0');
+    if (ends != 0)
+      return at + firstFound(ends);
+  }
+  while (at != limit && !endsWord(*at))
+    ++at;
+  return at;
+}
+
 }  // namespace
 
 void ScriptFingerprint::add(std::string_view bytes) {
@@ -223,25 +272,21 @@ const ScriptEvent* KeyScriptParser::next() {
 std::size_t KeyScriptParser::typedRun(std::span<KeyPress> into) {
   if (!inQuote_)
     return 0;
-  const char* at = at_;
-  const char* const end = at + std::min(static_cast<std::size_t>(end_ - at_), into.size());
+  const char* const run = at_;
+  at_ = plainRunEnd(run, run + std::min(static_cast<std::size_t>(end_ - run), into.size()));
   const std::array<KeyPress, 256>& presses = typedCharacterPresses();
-  std::size_t count = 0;
-  for (; at != end && isPlainTyped(static_cast<unsigned char>(*at)); ++at)
-    into[count++] = presses[static_cast<unsigned char>(*at)];
-  at_ = at;
+  const auto count = static_cast<std::size_t>(at_ - run);
+  for (std::size_t at = 0; at != count; ++at)
+    into[at] = presses[static_cast<unsigned char>(run[at])];
   return count;
 }
 
 std::size_t KeyScriptParser::skipTypedRun() {
   if (!inQuote_)
     return 0;
-  const char* at = at_;
-  while (at != end_ && isPlainTyped(static_cast<unsigned char>(*at)))
-    ++at;
-  const auto count = static_cast<std::size_t>(at - at_);
-  at_ = at;
-  return count;
+  const char* const run = at_;
+  at_ = plainRunEnd(run, end_);
+  return static_cast<std::size_t>(at_ - run);
 }
 
 // CR, LF and CR LF each end a line.
@@ -345,10 +390,7 @@ bool KeyScriptParser::word(std::string_view& out) {
     const char* const start = at_;
     const std::size_t room = kLongestWord + 1 - gathered;
     const char* const limit = static_cast<std::size_t>(end_ - at_) > room ? at_ + room : end_;
-    const char* at = at_;
-    while (at != limit && !endsWord(*at))
-      ++at;
-    at_ = at;
+    at_ = wordEnd(at_, limit);
     const auto count = static_cast<std::size_t>(at_ - start);
     if (gathered + count > kLongestWord) {
       std::string token(wordBytes_.data(), gathered);

@@ -3,9 +3,12 @@
 #include "host/script/key_tokens.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "pc/pc_keys.h"
 
@@ -157,18 +160,40 @@ class TokenTable {
     WordToken token;
   };
 
+  // Read a few bytes at a time, overlapping, rather than one by one: the bytes past the word
+  // are never touched.
   static Name nameOf(std::string_view word) {
-    const auto byte = [&word](std::size_t at) {
-      return std::uint64_t{static_cast<unsigned char>(word[at])} << (8 * (at % 8));
-    };
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::size_t at = 0;
-    for (; at < word.size() && at < 8; ++at)
-      low |= byte(at);
-    for (; at < word.size(); ++at)
-      high |= byte(at);
-    return {low, high, word.size()};
+    const char* const bytes = word.data();
+    const std::size_t size = word.size();
+    if (size >= 8) {
+      const std::uint64_t high = size == 8 ? 0 : bytesAt<8>(bytes + size - 8) >> (8 * (16 - size));
+      return {bytesAt<8>(bytes), high, size};
+    }
+    if (size >= 4)
+      return {bytesAt<4>(bytes) | bytesAt<4>(bytes + size - 4) << (8 * (size - 4)), 0, size};
+    const std::size_t middle = size / 2;
+    return {byteAt(bytes, 0) | byteAt(bytes, middle) << (8 * middle) |
+                byteAt(bytes, size - 1) << (8 * (size - 1)),
+            0, size};
+  }
+
+  // count bytes as a number, the first the lowest.
+  template <std::size_t count>
+  static std::uint64_t bytesAt(const char* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::conditional_t<count == 8, std::uint64_t, std::uint32_t> value = 0;
+      std::memcpy(&value, bytes, count);
+      return value;
+    } else {
+      std::uint64_t value = 0;
+      for (std::size_t at = 0; at < count; ++at)
+        value |= byteAt(bytes, at) << (8 * at);
+      return value;
+    }
+  }
+
+  static std::uint64_t byteAt(const char* bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]);
   }
 
   static std::size_t hash(const Name& name) {

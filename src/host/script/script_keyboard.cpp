@@ -23,12 +23,11 @@ const ScriptEvent* ScriptKeyboard::nextEvent(KeyScriptParser& reading) {
 }
 
 void ScriptKeyboard::arrive() {
-  // Held at a full queue, the reading goes on once the queue is empty, a queue's worth at once.
-  if (arrivalOnHold_ && queued_ > 0)
-    return;
+  // Called with the queue empty: from its front, a queue's worth at most, up to the next wait.
+  head_ = tail_ = 0;
   arrivalOnHold_ = false;
   while (emptyChecksToWait_ == 0 && !ended_) {
-    const bool queueFull = queued_ == kQueuedPresses;
+    const bool queueFull = tail_ == kQueuedPresses;
     if (queueFull && !readsPastTheQueue_) {
       arrivalOnHold_ = true;
       return;
@@ -36,14 +35,8 @@ void ScriptKeyboard::arrive() {
     const ScriptPlace before = queueFull && beyondQueue_ == 0 ? reading_->place() : ScriptPlace{};
     // The characters of a text arrive a run at a time.
     if (!queueFull) {
-      if (queued_ == 0)
-        head_ = 0;
-      const std::size_t tail = head_ + queued_;
-      const std::size_t room =
-          tail < kQueuedPresses ? kQueuedPresses - tail : head_ - (tail % kQueuedPresses);
-      if (const std::size_t typed =
-              reading_->typedRun(std::span(queue_).subspan(tail % kQueuedPresses, room))) {
-        queued_ += typed;
+      if (const std::size_t typed = reading_->typedRun(std::span(queue_).subspan(tail_))) {
+        tail_ += typed;
         continue;
       }
     } else if (const std::size_t typed = reading_->skipTypedRun()) {
@@ -60,7 +53,7 @@ void ScriptKeyboard::arrive() {
     switch (event->kind) {
       case ScriptEvent::Kind::Press:
         if (!queueFull) {
-          queue_[(head_ + queued_++) % kQueuedPresses] = event->press;
+          queue_[tail_++] = event->press;
         } else if (beyondQueue_++ == 0) {
           beyondQueueFrom_ = before;
         }
@@ -76,6 +69,9 @@ void ScriptKeyboard::arrive() {
 }
 
 KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
+  // Nothing arrives while keys wait to be taken.
+  if (head_ != tail_)
+    return KeyState::Waiting;
   arrive();
   if (keysWaiting())
     return KeyState::Waiting;
@@ -87,12 +83,8 @@ KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
 }
 
 KeyPress ScriptKeyboard::takeKey() {
-  if (queued_ > 0) {
-    const KeyPress press = queue_[head_];
-    head_ = (head_ + 1) % kQueuedPresses;
-    --queued_;
-    return press;
-  }
+  if (head_ != tail_)
+    return queue_[head_++];
   if (beyondQueue_ == 0)
     return {};  // nothing arrived: the program takes only after a check found a key
   if (!catchUp_)
@@ -112,16 +104,13 @@ KeyPress ScriptKeyboard::takeKey() {
 }
 
 void ScriptKeyboard::discardKeys() {
-  head_ = 0;
-  queued_ = 0;
+  head_ = tail_ = 0;
   beyondQueue_ = 0;
   catchUp_.reset();
   // Keys that arrived and were not read yet go too, up to the next wait.
-  while (arrivalOnHold_) {
+  while (arrivalOnHold_)
     arrive();
-    head_ = 0;
-    queued_ = 0;
-  }
+  head_ = tail_ = 0;
 }
 
 }  // namespace keldrav

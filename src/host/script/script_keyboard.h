@@ -34,7 +34,7 @@ class ScriptKeyboard : public KeySource {
   // Moves the script on to its next wait: keys into the buffer, snapshots taken.
   void arrive();
   const ScriptEvent* nextEvent(KeyScriptParser& reading);
-  bool keysWaiting() const { return queued_ > 0 || beyondQueue_ > 0; }
+  bool keysWaiting() const { return head_ != tail_ || beyondQueue_ > 0; }
 
   const KeyScriptSource& script_;
   Snapshot snapshot_;
@@ -46,9 +46,12 @@ class ScriptKeyboard : public KeySource {
   std::unique_ptr<KeyScriptParser> reading_;
   bool readsPastTheQueue_;
   bool arrivalOnHold_ = false;  // stopped at a full queue, before the next wait
+  // Keys arrive only into an empty queue (while some wait to be taken, the reading is
+  // stopped at a wait, at the end or at a full queue), so the queue fills from its front and
+  // never wraps: the keys waiting are those from head_ to tail_.
   std::array<KeyPress, kQueuedPresses> queue_{};
   std::size_t head_ = 0;
-  std::size_t queued_ = 0;
+  std::size_t tail_ = 0;
   std::uint64_t beyondQueue_ = 0;             // keys arrived past a full queue, not yet taken
   ScriptPlace beyondQueueFrom_;               // where the first of them begins
   std::unique_ptr<KeyScriptParser> catchUp_;  // reading them again
