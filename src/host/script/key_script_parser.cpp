@@ -104,12 +104,14 @@ std::size_t firstFound(std::uint64_t found) {
 }
 
 // The end of a run of plain typed characters that begins at `at`, no further than limit.
-const char* plainRunEnd(const char* at, const char* const limit) {
+inline const char* plainRunEnd(const char* at, const char* const limit) {
   for (; limit - at >= 8; at += 8) {
     const std::uint64_t word = littleEndianWord(at);
-    const std::uint64_t others = (word & kHighBits) | bytesBelow(word, 0x20) |
-                                 bytesEqual(word, 0x7F) | bytesEqual(word, '"') |
-                                 bytesEqual(word, '\\');
+    // Adding one carries a byte from 0x7F up into the high bit, and a byte from 0xFF into the
+    // next, which is above it.
+    const std::uint64_t others = bytesBelow(word, 0x20) |
+                                 (((word + kEveryByte) | word) & kHighBits) |
+                                 bytesEqual(word, '"') | bytesEqual(word, '\\');
     if (others != 0)
       return at + firstFound(others);
   }
@@ -119,16 +121,38 @@ const char* plainRunEnd(const char* at, const char* const limit) {
 }
 
 // The end of a word that begins at `at`, no further than limit.
-const char* wordEnd(const char* at, const char* const limit) {
+inline const char* wordEnd(const char* at, const char* const limit) {
   for (; limit - at >= 8; at += 8) {
-    const std::uint64_t word = littleEndianWord(at);
-    const std::uint64_t ends = bytesEqual(word, ' ') | bytesEqual(word, '\n') |
-                               bytesEqual(word, '\t') | bytesEqual(word, '\r') |
-                               bytesEqual(word, '\0');
-    if (ends != 0)
-      return at + firstFound(ends);
+    // The bytes that end a word are among those up to the blank; a control character among
+    // them is part of the word, and the bytes from it on are looked at one by one.
+    if (const std::uint64_t low = bytesBelow(littleEndianWord(at), ' ' + 1)) {
+      at += firstFound(low);
+      break;
+    }
   }
   while (at != limit && !endsWord(*at))
+    ++at;
+  return at;
+}
+
+// The end of a comment that runs on from `at`, no further than limit: a line break or a NUL.
+inline const char* commentEnd(const char* at, const char* const limit) {
+  const auto endsComment = [](char character) {
+    return character == '\n' || character == '\r' || character == '\0';
+  };
+  while (limit - at >= 8) {
+    // The bytes that end a comment are among those up to CR; a tab among them does not.
+    const std::uint64_t low = bytesBelow(littleEndianWord(at), '\r' + 1);
+    if (low == 0) {
+      at += 8;
+      continue;
+    }
+    at += firstFound(low);
+    if (endsComment(*at))
+      return at;
+    ++at;
+  }
+  while (at != limit && !endsComment(*at))
     ++at;
   return at;
 }
@@ -249,12 +273,10 @@ const ScriptEvent* KeyScriptParser::next() {
         return nullptr;
       continue;  // the text has ended
     }
+    if (skippedSpace())
+      continue;
     const char character = *at_;
-    if (isBlank(character)) {
-      skipBlanks();
-    } else if (character == '#') {
-      skipComment();
-    } else if (character == '"') {
+    if (character == '"') {
       ++at_;
       afterCarriageReturn_ = false;
       inQuote_ = true;
@@ -289,6 +311,23 @@ std::size_t KeyScriptParser::skipTypedRun() {
   return static_cast<std::size_t>(at_ - run);
 }
 
+// The blanks or the comment at hand skipped: false when the byte at hand begins neither.
+inline bool KeyScriptParser::skippedSpace() {
+  const char character = *at_;
+  if (character == ' ') {
+    // Most blanks are one space between two words.
+    ++at_;
+    afterCarriageReturn_ = false;
+  } else if (isBlank(character)) {
+    skipBlanks();
+  } else if (character == '#') {
+    skipComment();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // CR, LF and CR LF each end a line.
 void KeyScriptParser::skipBlanks() {
   do {
@@ -318,11 +357,8 @@ void KeyScriptParser::skipBlanks() {
 void KeyScriptParser::skipComment() {
   afterCarriageReturn_ = false;
   do {
-    const char* at = at_;
-    while (at != end_ && *at != '\n' && *at != '\r' && *at != '\0')
-      ++at;
-    at_ = at;
-    if (at != end_)
+    at_ = commentEnd(at_, end_);
+    if (at_ != end_)
       return;
   } while (refill());
 }
@@ -383,8 +419,23 @@ bool KeyScriptParser::quotedCharacter() {
 
 // A word, up to a blank, a NUL or the end of the script. The view is valid until the parser
 // reads on.
-bool KeyScriptParser::word(std::string_view& out) {
+inline bool KeyScriptParser::word(std::string_view& out) {
   afterCarriageReturn_ = false;
+  // Nearly every word ends within the piece at hand, and is taken where it is.
+  const char* const start = at_;
+  const bool longerThanAWord = static_cast<std::size_t>(end_ - start) > kLongestWord;
+  const char* const ends = wordEnd(start, longerThanAWord ? start + kLongestWord : end_);
+  if (ends == end_ || !endsWord(*ends))
+    return cutWord(out);
+  at_ = ends;
+  out = std::string_view(start, static_cast<std::size_t>(ends - start));
+  if (*ends == '\0')
+    return fail("NUL byte in the script");
+  return true;
+}
+
+// A word cut by the end of a piece, or too long to be one.
+bool KeyScriptParser::cutWord(std::string_view& out) {
   std::size_t gathered = 0;  // bytes put together from earlier pieces
   for (;;) {
     const char* const start = at_;
@@ -473,14 +524,7 @@ bool KeyScriptParser::wordEvent() {
 
 // The word that follows wait or snap, past blanks and comments.
 bool KeyScriptParser::argument(std::string_view token, std::string_view& out) {
-  while (at_ != end_ || refill()) {
-    if (isBlank(*at_)) {
-      skipBlanks();
-    } else if (*at_ == '#') {
-      skipComment();
-    } else {
-      break;
-    }
+  while ((at_ != end_ || refill()) && skippedSpace()) {
   }
   if (problem_)
     return false;

@@ -100,10 +100,12 @@ class KeyScriptParser {
   bool refill();  // false at the end of the script and at a problem
   StartError scriptError(const std::string& what) const;  // a line naming the script
   bool fail(const std::string& what);                     // a problem at the current line
+  bool skippedSpace();
   void skipBlanks();
   void skipComment();
   bool quotedCharacter();
   bool word(std::string_view& out);
+  bool cutWord(std::string_view& out);
   bool wordEvent();
   bool argument(std::string_view token, std::string_view& out);
 

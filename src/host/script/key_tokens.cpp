@@ -108,7 +108,9 @@ class TokenTable {
  public:
   static constexpr std::size_t kLongestName = 16;
 
-  TokenTable() {
+  // Built once, at the first lookup: kept out of line, so that every lookup does not pay for
+  // the registers the building needs.
+  [[gnu::noinline]] TokenTable() {
     for (const NamedKey& key : kNamedKeys)
       addPress(key.name, key.place, key.held);
     for (const FunctionPrefix& prefix : kFunctionPrefixes) {

@@ -15,7 +15,7 @@ ScriptKeyboard::ScriptKeyboard(const KeyScriptSource& script, Snapshot snapshot)
       reading_(script.reading()),
       readsPastTheQueue_(script.checked().mostPressesBeforeASnapshot >= kQueuedPresses) {}
 
-const ScriptEvent* ScriptKeyboard::nextEvent(KeyScriptParser& reading) {
+inline const ScriptEvent* ScriptKeyboard::nextEvent(KeyScriptParser& reading) {
   const ScriptEvent* event = reading.next();
   if (event == nullptr && reading.problem())
     throw RunStop{*reading.problem()};
@@ -32,7 +32,9 @@ void ScriptKeyboard::arrive() {
       arrivalOnHold_ = true;
       return;
     }
-    const ScriptPlace before = queueFull && beyondQueue_ == 0 ? reading_->place() : ScriptPlace{};
+    // Where the first key beyond the queue begins, until there is one.
+    if (queueFull && beyondQueue_ == 0)
+      beyondQueueFrom_ = reading_->place();
     // The characters of a text arrive a run at a time.
     if (!queueFull) {
       if (const std::size_t typed = reading_->typedRun(std::span(queue_).subspan(tail_))) {
@@ -40,8 +42,6 @@ void ScriptKeyboard::arrive() {
         continue;
       }
     } else if (const std::size_t typed = reading_->skipTypedRun()) {
-      if (beyondQueue_ == 0)
-        beyondQueueFrom_ = before;
       beyondQueue_ += typed;
       continue;
     }
@@ -54,8 +54,8 @@ void ScriptKeyboard::arrive() {
       case ScriptEvent::Kind::Press:
         if (!queueFull) {
           queue_[tail_++] = event->press;
-        } else if (beyondQueue_++ == 0) {
-          beyondQueueFrom_ = before;
+        } else {
+          ++beyondQueue_;
         }
         break;
       case ScriptEvent::Kind::Snap:
@@ -85,6 +85,10 @@ KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
 KeyPress ScriptKeyboard::takeKey() {
   if (head_ != tail_)
     return queue_[head_++];
+  return takeBeyondQueue();
+}
+
+KeyPress ScriptKeyboard::takeBeyondQueue() {
   if (beyondQueue_ == 0)
     return {};  // nothing arrived: the program takes only after a check found a key
   if (!catchUp_)

@@ -34,6 +34,8 @@ class ScriptKeyboard : public KeySource {
   // Moves the script on to its next wait: keys into the buffer, snapshots taken.
   void arrive();
   const ScriptEvent* nextEvent(KeyScriptParser& reading);
+  // A key that arrived past a full queue, read again.
+  KeyPress takeBeyondQueue();
   bool keysWaiting() const { return head_ != tail_ || beyondQueue_ > 0; }
 
   const KeyScriptSource& script_;
