@@ -18,7 +18,7 @@ namespace keldrav {
 namespace {
 
 // Left unset until read into: a short script touches only the pages its bytes fill.
-constexpr std::size_t kPieceSize = 64 * 1024;
+constexpr std::size_t kPieceSize = 32 * 1024;
 
 StartError unreadable(const std::string& path, int error) {
   return usageError("cannot read the key script " + path + ": " + std::strerror(error));

@@ -434,6 +434,39 @@ inline bool KeyScriptParser::word(std::string_view& out) {
   return true;
 }
 
+// A word and its name. Nearly every word is short and ends within the piece at hand: its name
+// is then made of the same reads of eight bytes that find its end.
+inline bool KeyScriptParser::namedWord(std::string_view& out, WordName& name) {
+  const char* const start = at_;
+  if (static_cast<std::size_t>(end_ - start) > kLongestName) {
+    const std::uint64_t first = littleEndianWord(start);
+    const std::uint64_t second = littleEndianWord(start + 8);
+    // Bytes up to the blank: the end of the word, or a control character that is part of it.
+    const std::uint64_t firstLow = bytesBelow(first, ' ' + 1);
+    const std::uint64_t secondLow = bytesBelow(second, ' ' + 1);
+    const std::size_t length = firstLow != 0    ? firstFound(firstLow)
+                               : secondLow != 0 ? 8 + firstFound(secondLow)
+                                                : kLongestName + 1;
+    if (length <= kLongestName && endsWord(start[length])) {
+      const auto bytesBefore = [](std::size_t count) {
+        return (std::uint64_t{1} << (8 * count)) - 1;
+      };
+      name = length < 8 ? WordName{first & bytesBefore(length), 0, length}
+                        : WordName{first, second & bytesBefore(length - 8), length};
+      afterCarriageReturn_ = false;
+      at_ = start + length;
+      out = std::string_view(start, length);
+      if (*at_ == '\0')
+        return fail("NUL byte in the script");
+      return true;
+    }
+  }
+  if (!word(out))
+    return false;
+  name = wordName(out);
+  return true;
+}
+
 // A word cut by the end of a piece, or too long to be one.
 bool KeyScriptParser::cutWord(std::string_view& out) {
   std::size_t gathered = 0;  // bytes put together from earlier pieces
@@ -474,9 +507,10 @@ bool KeyScriptParser::cutWord(std::string_view& out) {
 // only changes what follows) and at a problem.
 bool KeyScriptParser::wordEvent() {
   std::string_view token;
-  if (!word(token))
+  WordName name;
+  if (!namedWord(token, name))
     return false;
-  const WordToken* found = namedToken(token);
+  const WordToken* found = namedToken(name);
   if (found == nullptr) {
     const std::optional<KeyPress> press = keyByForm(token);
     if (!press)

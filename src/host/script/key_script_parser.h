@@ -19,6 +19,8 @@
 
 namespace keldrav {
 
+struct WordName;
+
 struct ScriptEvent {
   enum class Kind { Press, Wait, Snap };
   Kind kind = Kind::Press;
@@ -106,6 +108,7 @@ class KeyScriptParser {
   bool quotedCharacter();
   bool word(std::string_view& out);
   bool cutWord(std::string_view& out);
+  bool namedWord(std::string_view& out, WordName& name);
   bool wordEvent();
   bool argument(std::string_view token, std::string_view& out);
 

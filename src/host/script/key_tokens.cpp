@@ -101,13 +101,30 @@ std::optional<KeyPress> anyKey(std::string_view token) {
   return KeyPress{static_cast<std::uint8_t>(*character), static_cast<std::uint8_t>(*scanCode)};
 }
 
-// Open addressing over the names; a slot's name is empty when it is free. A name of up to 16
-// bytes is held as two numbers, so that a lookup hashes and compares a few numbers, not bytes.
-// The table is kept less than a third full, so a lookup ends within a few slots.
+// count bytes as a number, the first the lowest.
+std::uint64_t byteAt(const char* bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]);
+}
+
+template <std::size_t count>
+std::uint64_t bytesAt(const char* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::conditional_t<count == 8, std::uint64_t, std::uint32_t> value = 0;
+    std::memcpy(&value, bytes, count);
+    return value;
+  } else {
+    std::uint64_t value = 0;
+    for (std::size_t at = 0; at < count; ++at)
+      value |= byteAt(bytes, at) << (8 * at);
+    return value;
+  }
+}
+
+// Open addressing over the names; a slot's name is empty when it is free. A name is held as
+// numbers, so that a lookup hashes and compares a few numbers, not bytes. The table is kept
+// less than a third full, so a lookup ends within a few slots.
 class TokenTable {
  public:
-  static constexpr std::size_t kLongestName = 16;
-
   // Built once, at the first lookup: kept out of line, so that every lookup does not pay for
   // the registers the building needs.
   [[gnu::noinline]] TokenTable() {
@@ -133,10 +150,9 @@ class TokenTable {
     add("snap", {WordToken::Kind::Snap, {}, {}});
   }
 
-  const WordToken* find(std::string_view word) const {
-    if (word.empty() || word.size() > kLongestName)
+  const WordToken* find(const WordName& name) const {
+    if (name.length == 0)
       return nullptr;
-    const Name name = nameOf(word);
     for (std::size_t slot = hash(name);; slot = (slot + 1) % kSlots) {
       const Slot& entry = slots_[slot];
       if (entry.name.length == 0)
@@ -150,55 +166,12 @@ class TokenTable {
   static constexpr int kSlotBits = 9;
   static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
 
-  struct Name {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::size_t length = 0;
-    friend bool operator==(const Name&, const Name&) = default;
-  };
-
   struct Slot {
-    Name name;
+    WordName name;
     WordToken token;
   };
 
-  // Read a few bytes at a time, overlapping, rather than one by one: the bytes past the word
-  // are never touched.
-  static Name nameOf(std::string_view word) {
-    const char* const bytes = word.data();
-    const std::size_t size = word.size();
-    if (size >= 8) {
-      const std::uint64_t high = size == 8 ? 0 : bytesAt<8>(bytes + size - 8) >> (8 * (16 - size));
-      return {bytesAt<8>(bytes), high, size};
-    }
-    if (size >= 4)
-      return {bytesAt<4>(bytes) | bytesAt<4>(bytes + size - 4) << (8 * (size - 4)), 0, size};
-    const std::size_t middle = size / 2;
-    return {byteAt(bytes, 0) | byteAt(bytes, middle) << (8 * middle) |
-                byteAt(bytes, size - 1) << (8 * (size - 1)),
-            0, size};
-  }
-
-  // count bytes as a number, the first the lowest.
-  template <std::size_t count>
-  static std::uint64_t bytesAt(const char* bytes) {
-    if constexpr (std::endian::native == std::endian::little) {
-      std::conditional_t<count == 8, std::uint64_t, std::uint32_t> value = 0;
-      std::memcpy(&value, bytes, count);
-      return value;
-    } else {
-      std::uint64_t value = 0;
-      for (std::size_t at = 0; at < count; ++at)
-        value |= byteAt(bytes, at) << (8 * at);
-      return value;
-    }
-  }
-
-  static std::uint64_t byteAt(const char* bytes, std::size_t at) {
-    return static_cast<unsigned char>(bytes[at]);
-  }
-
-  static std::size_t hash(const Name& name) {
+  static std::size_t hash(const WordName& name) {
     const std::uint64_t mixed = (name.low ^ (name.high << 1) ^ name.length) * 0x9E3779B97F4A7C15u;
     return static_cast<std::size_t>(mixed >> (64 - kSlotBits));
   }
@@ -217,7 +190,7 @@ class TokenTable {
   }
 
   void add(std::string_view text, WordToken token) {
-    const Name name = nameOf(text);
+    const WordName name = wordName(text);
     std::size_t slot = hash(name);
     while (slots_[slot].name.length != 0)
       slot = (slot + 1) % kSlots;
@@ -265,7 +238,28 @@ std::optional<int> wholeNumber(std::string_view text, int base) {
   return static_cast<int>(value);
 }
 
-const WordToken* namedToken(std::string_view word) {
+// Read a few bytes at a time, overlapping, rather than one by one: the bytes past the word are
+// never touched.
+WordName wordName(std::string_view word) {
+  const char* const bytes = word.data();
+  const std::size_t size = word.size();
+  if (size > kLongestName)
+    return {};
+  if (size >= 8) {
+    const std::uint64_t high = size == 8 ? 0 : bytesAt<8>(bytes + size - 8) >> (8 * (16 - size));
+    return {bytesAt<8>(bytes), high, size};
+  }
+  if (size >= 4)
+    return {bytesAt<4>(bytes) | bytesAt<4>(bytes + size - 4) << (8 * (size - 4)), 0, size};
+  if (size == 0)
+    return {};
+  const std::size_t middle = size / 2;
+  return {byteAt(bytes, 0) | byteAt(bytes, middle) << (8 * middle) |
+              byteAt(bytes, size - 1) << (8 * (size - 1)),
+          0, size};
+}
+
+const WordToken* namedToken(const WordName& word) {
   static const TokenTable table;
   return table.find(word);
 }

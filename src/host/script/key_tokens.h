@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -18,9 +19,21 @@ struct WordToken {
   KeyPress numLockPress;  // Keypad with Num Lock on
 };
 
+// A word as the table of names compares it: up to 16 bytes as two numbers, the first byte the
+// lowest, and its length. A longer word has no name (length 0), as no name is that long.
+struct WordName {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  std::size_t length = 0;
+  friend bool operator==(const WordName&, const WordName&) = default;
+};
+inline constexpr std::size_t kLongestName = 16;
+
+WordName wordName(std::string_view word);
+
 // The token a word names; null when it names none. Looked up in a hash table of the names, so
 // a word costs the same however many names there are.
-const WordToken* namedToken(std::string_view word);
+const WordToken* namedToken(const WordName& word);
 
 // The press of a word that is a key by its form rather than a name: key:CC:SS, or a function
 // key written with its number's leading zeros (F01); nothing for any other word.
