@@ -20,6 +20,7 @@
 #include "host/picture_files/snapshot.h"
 #include "host/port/port_start.h"
 #include "host/port/port_status.h"
+#include "host/process/run_end.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
 #include "host/run/program_run.h"
