@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "host/command_line/option_paths.h"
 #include "host/command_line/options.h"
@@ -19,13 +18,14 @@
 #include "host/machine/host_machine.h"
 #include "host/picture_files/snapshot.h"
 #include "host/port/port_start.h"
-#include "host/port/port_status.h"
+#include "host/process/run_end.h"
 #include "host/process/run_stop.h"
 #include "host/process/termination_signals.h"
+#include "host/run/file_loading.h"
+#include "host/run/port_when_ready.h"
 #include "host/run/program_run.h"
 #include "host/script/key_script_file.h"
 #include "host/script/script_keyboard.h"
-#include "host/script/typed_keys.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
@@ -91,76 +91,6 @@ void handleSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-// The port sinks, started when the run is ready for them; they name themselves in their lines.
-// While a signal file is being opened they are held back from the machine.
-class PortStart {
- public:
-  PortStart(const Options& options, HostMachine& host, bool heldBack)
-      : options_(options), host_(host), heldBack_(heldBack) {}
-
-  std::optional<StartError> operator()() {
-    auto started = openPortOutput(portSettings(options_), {.soundCard = openDesktopSoundCard});
-    if (!started)
-      return started.error();
-    port_ = std::move(*started);
-    host_.usePort(heldBack_ ? nullptr : port_.get());
-    status_.emplace(port_->route(), port_->activity());
-    return std::nullopt;
-  }
-
-  // The port hears the machine from now on.
-  void release() {
-    heldBack_ = false;
-    host_.usePort(port_.get());
-  }
-
-  // Where the bytes go and what plays, for the window's title; nothing before the start.
-  std::string statusText() {
-    return status_ ? status_->text(PortStatus::Clock::now()) : std::string();
-  }
-
- private:
-  const Options& options_;
-  HostMachine& host_;
-  bool heldBack_;
-  std::unique_ptr<PortOutput> port_;
-  std::optional<PortStatus> status_;
-};
-
-// A signal file is loaded as a person would load it: the keys from the title to the load
-// screen's answer are typed before the keyboard's own, or before the bytes of a redirected
-// standard input. The port hears nothing until they are all taken, so that it gets the file's
-// passes alone and not the pass of the empty drawing on the way to the menu.
-class FileLoading {
- public:
-  FileLoading(const std::optional<FileToOpen>& file, HostMachine& host, bool stdinConsole,
-              std::function<void()> loaded)
-      : keys_(file ? keysToLoad(file->name) : std::vector<KeyPress>()),
-        typedFirst_(file.has_value() && stdinConsole),
-        loaded_(std::move(loaded)) {
-    if (file && !stdinConsole) {
-      std::string codes;
-      for (const KeyPress& key : keys_)
-        codes.push_back(static_cast<char>(key.character));
-      host.typeBeforeStdin(codes, loaded_);
-    }
-  }
-
-  // The keys the program reads: the loading's first, then the keyboard's.
-  KeySource& keys(KeySource& keyboard) {
-    if (!typedFirst_)
-      return keyboard;
-    typed_.emplace(keys_, keyboard, loaded_);
-    return *typed_;
-  }
-
- private:
-  std::vector<KeyPress> keys_;
-  bool typedFirst_;
-  std::function<void()> loaded_;
-  std::optional<TypedKeys> typed_;
-};
-
 // A snapshot asked for and not written ends the run: a test must not pass without its picture.
 ScriptKeyboard::Snapshot snapshotWriter(const Options& options) {
   return [&options](const std::string& name) {
@@ -211,10 +141,10 @@ int runHost(Options options, const ClosedStreams& closed) {
   DosDrive drive(options.driveDir.value_or("."));
   HostMachine host(stdinConsole, stdoutConsole);
   host.useFiles(drive);
-  PortStart startPort(options, host, fileToOpen->has_value());
+  PortWhenReady startPort(portSettings(options), {.soundCard = openDesktopSoundCard}, host,
+                          fileToOpen->has_value());
   FileLoading loading(*fileToOpen, host, stdinConsole, [&startPort] { startPort.release(); });
-  // Headless, the sinks start now; a window starts them once it is open, so that a display that
-  // cannot be used leaves the record file of an earlier run as it was.
+  // Headless, the sinks start now; a window starts them once it is open.
   if (headless) {
     if (auto failed = startPort())
       return fail(*failed);

@@ -528,12 +528,7 @@ TEST_P(DeviceFaultTest, EndsWithOneLineAndStartsNothing) {
                                     .environment = c.environment,
                                     .record = record});
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "");
-  ASSERT_FALSE(run.err.empty());
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-  EXPECT_EQ(run.err.rfind("keldrav: ", 0), 0u) << run.err;
-  for (const std::string& mention : c.mentions)
-    EXPECT_NE(run.err.find(mention), std::string::npos) << mention << " in " << run.err;
+  expectOneLineNaming(run, c.mentions);
   EXPECT_EQ(run.record, "an earlier take");
 }
 

@@ -87,12 +87,7 @@ TEST_P(GpioRefusalTest, IsOneLineWithItsStatusAndNothingStarts) {
   if (c.unprivileged && run.status == kCannotDropPrivileges)
     GTEST_SKIP() << "cannot run keldrav as the user nobody here";
   EXPECT_EQ(run.status, c.status) << run.err;
-  EXPECT_EQ(run.out, "");
-  ASSERT_FALSE(run.err.empty());
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
-  EXPECT_EQ(run.err.rfind("keldrav: ", 0), 0u) << run.err;
-  for (const std::string& mention : c.mentions)
-    EXPECT_NE(run.err.find(mention), std::string::npos) << mention << " in " << run.err;
+  expectOneLineNaming(run, c.mentions);
   EXPECT_EQ(readFile(record), "an earlier take");
   EXPECT_EQ(readFile(chip.log), "") << "no line was requested";
 }

@@ -109,6 +109,15 @@ std::string fatalReport(std::string_view text, std::string_view address) {
          " in module KELDRAV  at address 0F6B:" + std::string(address) + "\r\n";
 }
 
+void expectOneLineNaming(const RunResult& run, const std::vector<std::string>& mentions) {
+  EXPECT_EQ(run.out, "");
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_EQ(run.err.rfind("keldrav: ", 0), 0u) << run.err;
+  for (const std::string& mention : mentions)
+    EXPECT_NE(run.err.find(mention), std::string::npos) << mention << " in " << run.err;
+}
+
 void expectWholeWav(const std::string& record, std::size_t atLeast) {
   ASSERT_GE(record.size(), 44u + atLeast);
   const auto little32 = [&record](std::size_t at) {

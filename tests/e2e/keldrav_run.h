@@ -154,6 +154,10 @@ std::string freshDirectory(const std::string& kind);
 // The fatal report that the program writes on a redirected standard output.
 std::string fatalReport(std::string_view text, std::string_view address);
 
+// A run refused with one line on standard error, "keldrav: " and what it names, each of the
+// mentions among it, and nothing on standard output.
+void expectOneLineNaming(const RunResult& run, const std::vector<std::string>& mentions);
+
 // Checks a WAV record's sizes against what the file holds: a whole data chunk, with its pad
 // byte when odd, of at least atLeast bytes.
 void expectWholeWav(const std::string& record, std::size_t atLeast);

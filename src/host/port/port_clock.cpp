@@ -1,7 +1,7 @@
 // The monotonic clock behind port pacing and record flushing.
 #include "host/port/port_clock.h"
 
-#include "host/process/termination_signals.h"
+#include "host/process/run_end.h"
 
 #include <pthread.h>
 #include <sched.h>

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "host/process/termination_signals.h"
+#include "host/process/run_end.h"
 
 namespace keldrav {
 

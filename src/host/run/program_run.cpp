@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/program_flow.h"
+#include "host/process/run_end.h"
 #include "host/process/run_stop.h"
-#include "host/process/termination_signals.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {

@@ -12,7 +12,7 @@
 #include "host/picture/icon_image.h"
 #include "host/picture_files/picture_file.h"
 #include "host/picture_files/png_file.h"
-#include "host/process/termination_signals.h"
+#include "host/process/run_end.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_manager.h"
 #include "pc/code_page_437.h"

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "host/process/termination_signals.h"
+#include "host/process/run_end.h"
 
 #include "pc/video_memory.h"
 
