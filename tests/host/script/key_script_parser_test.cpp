@@ -152,6 +152,77 @@ TEST(KeyScriptTest, AStreamReadInPiecesGivesTheSameEventsAndProblems) {
   }
 }
 
+// Everything a reading finds, as text: each event, then its problem or its end. With runs,
+// the characters of texts are taken a few runs at a time, as the keyboard takes them.
+std::string readingOf(ScriptPieces pieces, bool runs) {
+  KeyScriptParser parser(std::move(pieces));
+  std::string found;
+  const auto press = [&found](const KeyPress& key) {
+    found += "p" + std::to_string(key.character) + "." + std::to_string(key.scan) + " ";
+  };
+  for (;;) {
+    std::array<KeyPress, 5> typed;
+    if (const std::size_t count = runs ? parser.typedRun(typed) : 0) {
+      for (std::size_t at = 0; at < count; ++at)
+        press(typed[at]);
+      continue;
+    }
+    const ScriptEvent* event = parser.next();
+    if (event == nullptr)
+      break;
+    if (event->kind == ScriptEvent::Kind::Press) {
+      press(event->press);
+    } else {
+      found += event->kind == ScriptEvent::Kind::Wait ? "w" + std::to_string(event->count) + " "
+                                                      : "s:" + event->name + " ";
+    }
+  }
+  return found + (parser.problem() ? parser.problem()->line : "end");
+}
+
+std::string checkOf(ScriptPieces pieces) {
+  KeyScriptParser parser(std::move(pieces));
+  const auto checked = checkKeyScript(parser);
+  return checked ? std::to_string(checked->mostPressesBeforeASnapshot) : checked.error().line;
+}
+
+// Words, texts and comments are read several bytes at a time where the piece at hand holds
+// them, and a byte at a time across the ends of pieces: all readings find the same events and
+// the same problems, whatever byte stops a word or a text and wherever it falls.
+TEST(KeyScriptTest, ReadingManyBytesAtOnceFindsWhatReadingOneAtATimeDoes) {
+  const std::string cases[] = {
+      "Esc Ctrl-PgDn Shift-F10 Ctrl-Break Backspace",  // names of 3 to 10 bytes
+      "Alt-F12 Ctrl-F10 Shift-F12",                    // 7, 8 and 9 bytes
+      "Shift-F10Shift-F Shift-F10Shift-F1",            // 16 and 17 bytes: no names
+      "Ctrl-Left\tCtrl-Right\rEnd\r\nHome\n\rUp",
+      "Esc\x01\xFF Enter",  // a control character within a word
+      "EscEscEsc\x0b",
+      "Esc\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F Up",
+      std::string("Esc\0 Up", 7),  // a NUL ends a word
+      // Texts stopped at every kind of byte, at every place of eight.
+      "\"0123456\x7F\"",
+      "\"01234567\xC3\xB1 \"",
+      "\"012345678\\\"abcdefghij\\\\\"",
+      "\"0123456789\"\"ab\tc\"",
+      "\"abcdefghijklm\x1Fnop\"",
+      "\"abcdefghijklmnopqrstuvwxyz\r\"",
+      std::string("\"abcdefghijklmno\0\"", 19),
+      "# a comment\twith tabs\tand more than eight bytes\rEsc # and \"x\"\n\rBogus",
+      std::string("# a comment ending at a NUL\0 Esc", 33),
+      "wait\t 12 wait 7x snap\r\nname",
+      "snap " + std::string(17, 'n') + " Kp6 NumLock Kp6 key:e0:4d F012",
+  };
+  const std::string padding = std::string(20, ' ') + "snap s";  // bytes for the wider reads
+  for (const std::string& script : cases) {
+    SCOPED_TRACE(script);
+    const std::string padded = script + padding;
+    const std::string oneAtATime = readingOf(piecesOf(padded, 1), false);
+    EXPECT_EQ(readingOf(textPieces(padded), false), oneAtATime);
+    EXPECT_EQ(readingOf(textPieces(padded), true), oneAtATime);
+    EXPECT_EQ(checkOf(textPieces(padded)), checkOf(piecesOf(padded, 1)));
+  }
+}
+
 // A reading can go on from where another one stood, inside a text and with Num Lock off,
 // with the line count it had.
 TEST(KeyScriptTest, AReadingGoesOnFromThePlaceOfAnother) {
