@@ -160,25 +160,37 @@ inline const char* commentEnd(const char* at, const char* const limit) {
 }  // namespace
 
 void ScriptFingerprint::add(std::string_view bytes) {
-  // Whole words are mixed in as they complete, so the digest does not depend on where the
-  // pieces end.
-  const auto mix = [this](std::uint64_t word) {
-    digest_ = std::rotl(digest_ ^ word, 23) * 0x9E3779B97F4A7C15u;
+  // Whole words are mixed in as they complete, each into the digest of its place among four,
+  // so the digest does not depend on where the pieces end; the four mixes of four words in a
+  // row do not wait for one another.
+  const auto mix = [](std::uint64_t& digest, std::uint64_t word) {
+    digest = std::rotl(digest ^ word, 23) * 0x9E3779B97F4A7C15u;
   };
   std::size_t partial = length_ % 8;
+  std::uint64_t words = length_ / 8;  // the words before the one being filled
   length_ += bytes.size();
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
   for (; partial != 0 && at != end; ++at) {
     pending_ |= std::uint64_t{static_cast<unsigned char>(*at)} << (8 * partial);
     if (++partial == 8) {
-      mix(pending_);
+      mix(digests_[words++ % 4], pending_);
       pending_ = 0;
       partial = 0;
     }
   }
+  for (; end - at >= 8 && words % 4 != 0; at += 8)
+    mix(digests_[words++ % 4], littleEndianWord(at));
+  auto [first, second, third, fourth] = digests_;
+  for (; end - at >= 32; at += 32, words += 4) {
+    mix(first, littleEndianWord(at));
+    mix(second, littleEndianWord(at + 8));
+    mix(third, littleEndianWord(at + 16));
+    mix(fourth, littleEndianWord(at + 24));
+  }
+  digests_ = {first, second, third, fourth};
   for (; end - at >= 8; at += 8)
-    mix(littleEndianWord(at));
+    mix(digests_[words++ % 4], littleEndianWord(at));
   for (unsigned shift = 0; at != end; ++at, shift += 8)
     pending_ |= std::uint64_t{static_cast<unsigned char>(*at)} << shift;
 }
@@ -291,9 +303,7 @@ const ScriptEvent* KeyScriptParser::next() {
   }
 }
 
-std::size_t KeyScriptParser::typedRun(std::span<KeyPress> into) {
-  if (!inQuote_)
-    return 0;
+std::size_t KeyScriptParser::textRun(std::span<KeyPress> into) {
   const char* const run = at_;
   at_ = plainRunEnd(run, run + std::min(static_cast<std::size_t>(end_ - run), into.size()));
   const std::array<KeyPress, 256>& presses = typedCharacterPresses();
@@ -303,9 +313,7 @@ std::size_t KeyScriptParser::typedRun(std::span<KeyPress> into) {
   return count;
 }
 
-std::size_t KeyScriptParser::skipTypedRun() {
-  if (!inQuote_)
-    return 0;
+std::size_t KeyScriptParser::skipTextRun() {
   const char* const run = at_;
   at_ = plainRunEnd(run, end_);
   return static_cast<std::size_t>(at_ - run);

@@ -63,8 +63,8 @@ class ScriptFingerprint {
 
  private:
   std::uint64_t length_ = 0;
-  std::uint64_t digest_ = 0;
-  std::uint64_t pending_ = 0;  // the bytes of the last word, until it is whole
+  std::array<std::uint64_t, 4> digests_{};  // of the words at each place among four
+  std::uint64_t pending_ = 0;               // the bytes of the last word, until it is whole
 };
 
 // The line of a script that changed since it was checked: it is refused, not played as it now
@@ -90,8 +90,8 @@ class KeyScriptParser {
   // The presses of the printable characters that come next in a quoted text, as many as fit
   // and the piece at hand holds, put into `into` at once; 0 when no such character comes next
   // (next() then gives the event that does). skipTypedRun counts them without keeping them.
-  std::size_t typedRun(std::span<KeyPress> into);
-  std::size_t skipTypedRun();
+  std::size_t typedRun(std::span<KeyPress> into) { return inQuote_ ? textRun(into) : 0; }
+  std::size_t skipTypedRun() { return inQuote_ ? skipTextRun() : 0; }
 
   // Where the reading stands: before the event that next() gives.
   ScriptPlace place() const;
@@ -99,6 +99,8 @@ class KeyScriptParser {
   const ScriptFingerprint& fingerprint() const { return fingerprint_; }
 
  private:
+  std::size_t textRun(std::span<KeyPress> into);
+  std::size_t skipTextRun();
   bool refill();  // false at the end of the script and at a problem
   StartError scriptError(const std::string& what) const;  // a line naming the script
   bool fail(const std::string& what);                     // a problem at the current line

@@ -37,7 +37,8 @@ void ScriptKeyboard::arrive() {
       beyondQueueFrom_ = reading_->place();
     // The characters of a text arrive a run at a time.
     if (!queueFull) {
-      if (const std::size_t typed = reading_->typedRun(std::span(queue_).subspan(tail_))) {
+      if (const std::size_t typed =
+              reading_->typedRun(std::span(queue_.data() + tail_, kQueuedPresses - tail_))) {
         tail_ += typed;
         continue;
       }
