@@ -513,7 +513,7 @@ bool KeyScriptParser::cutWord(std::string_view& out) {
 
 // A word token and its argument as the event: true with the event, false for NumLock (which
 // only changes what follows) and at a problem.
-bool KeyScriptParser::wordEvent() {
+inline bool KeyScriptParser::wordEvent() {
   std::string_view token;
   WordName name;
   if (!namedWord(token, name))
