@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/machine/key_source.h"
 #include "host/script/key_script_file.h"
 #include "host/script/script_keyboard.h"
 
@@ -134,6 +136,48 @@ void wholeScriptRun(benchmark::State& state, const std::string& block) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.bytes()));
 }
 
+// The handing over alone: as many keys as the script presses, each checked for and taken by
+// itself through the keyboard's interface, from a source that only counts them out. A whole
+// run pays this besides its two readings.
+class CountedKeys final : public KeySource {
+ public:
+  explicit CountedKeys(std::uint64_t keys) : left_(keys) {}
+  KeyState checkKey(bool /*quiet*/) override {
+    return left_ > 0 ? KeyState::Waiting : KeyState::EndOfInput;
+  }
+  KeyPress takeKey() override {
+    --left_;
+    return {'k', 0};
+  }
+  void discardKeys() override { left_ = 0; }
+
+ private:
+  std::uint64_t left_;
+};
+
+void keysHandedOver(benchmark::State& state, const std::string& block) {
+  const ScriptFile script(block);
+  const auto events = parseKeyScript(block);
+  const auto presses = std::count_if(events->begin(), events->end(), [](const ScriptEvent& event) {
+    return event.kind == ScriptEvent::Kind::Press;
+  });
+  const std::uint64_t count = script.bytes() / block.size() * static_cast<std::uint64_t>(presses);
+  for (auto _ : state) {
+    CountedKeys counted(count);
+    KeySource* source = &counted;
+    benchmark::DoNotOptimize(source);  // called as the program calls its keyboard
+    std::uint64_t keys = 0;
+    for (KeyState found; (found = source->checkKey(true)) != KeyState::EndOfInput;) {
+      if (found == KeyState::Waiting) {
+        benchmark::DoNotOptimize(source->takeKey());
+        ++keys;
+      }
+    }
+    benchmark::DoNotOptimize(keys);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(script.bytes()));
+}
+
 // The check alone, the first of the two readings.
 void checkOnly(benchmark::State& state, const std::string& block) {
   const ScriptFile script(block);
@@ -148,6 +192,8 @@ BENCHMARK_CAPTURE(onePassTokenizer, typing, typingScript())->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(wholeScriptRun, typing, typingScript())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(checkOnly, drawing, drawingScript())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(checkOnly, typing, typingScript())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keysHandedOver, drawing, drawingScript())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keysHandedOver, typing, typingScript())->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace keldrav
