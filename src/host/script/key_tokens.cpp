@@ -101,11 +101,11 @@ std::optional<KeyPress> anyKey(std::string_view token) {
   return KeyPress{static_cast<std::uint8_t>(*character), static_cast<std::uint8_t>(*scanCode)};
 }
 
-// count bytes as a number, the first the lowest.
 std::uint64_t byteAt(const char* bytes, std::size_t at) {
   return static_cast<unsigned char>(bytes[at]);
 }
 
+// count bytes as a number, the first the lowest.
 template <std::size_t count>
 std::uint64_t bytesAt(const char* bytes) {
   if constexpr (std::endian::native == std::endian::little) {
