@@ -21,19 +21,13 @@ using fuzz::require;
 // The script read back in pieces of 1 to 8 bytes, their sizes taken from the script itself.
 StartResult<std::vector<ScriptEvent>> parseInPieces(std::string_view script) {
   std::size_t at = 0;
-  KeyScriptParser parser([&]() -> StartResult<std::string_view> {
+  return parseKeyScript([&]() -> StartResult<std::string_view> {
     const std::size_t piece =
         at < script.size() ? 1 + static_cast<unsigned char>(script[at]) % 8 : 0;
     const std::string_view bytes = script.substr(at, piece);
     at += bytes.size();
     return bytes;
   });
-  std::vector<ScriptEvent> events;
-  while (const ScriptEvent* event = parser.next())
-    events.push_back(*event);
-  if (parser.problem())
-    return *parser.problem();
-  return events;
 }
 
 // The lines of a script: CR, LF and CR LF each end one.

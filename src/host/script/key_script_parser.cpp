@@ -603,7 +603,11 @@ StartResult<CheckedScript> checkKeyScript(KeyScriptParser& parser) {
 }
 
 StartResult<std::vector<ScriptEvent>> parseKeyScript(std::string_view script) {
-  KeyScriptParser parser(textPieces(script));
+  return parseKeyScript(textPieces(script));
+}
+
+StartResult<std::vector<ScriptEvent>> parseKeyScript(ScriptPieces pieces) {
+  KeyScriptParser parser(std::move(pieces));
   std::vector<ScriptEvent> events;
   while (const ScriptEvent* event = parser.next())
     events.push_back(*event);

@@ -143,7 +143,9 @@ struct CheckedScript {
 // Reads a script to its end: what the check finds, or the script's first problem.
 StartResult<CheckedScript> checkKeyScript(KeyScriptParser& parser);
 
-// The events of a whole script in memory, or one line naming what does not parse.
+// The events of a whole script, or one line naming what does not parse: from memory, or from
+// its pieces as they come.
 StartResult<std::vector<ScriptEvent>> parseKeyScript(std::string_view script);
+StartResult<std::vector<ScriptEvent>> parseKeyScript(ScriptPieces pieces);
 
 }  // namespace keldrav
