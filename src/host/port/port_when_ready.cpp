@@ -1,5 +1,5 @@
 // The port sinks started when the run is ready for them.
-#include "host/run/port_when_ready.h"
+#include "host/port/port_when_ready.h"
 
 #include <utility>
 
