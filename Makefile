@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make run: install what is missing, build keldrav, start it in its window.
 # make test: install what is missing, build everything, run every test.
 # make install (PREFIX, DESTDIR), make deb: keldrav installed (stripped, as a package's is), or

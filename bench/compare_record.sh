@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A whole headless play into --record beside the smallest C program doing the same job: the
 # same passes of 299 bytes through a 64 KiB buffer into a file, with one call to a key poll per
 # pass. Both write the same bytes (checked once); five pairs run in turn, each file removed

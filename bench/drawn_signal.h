@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The signal the benchmarks play and save: a ramp over the samples, 20 to 179 and again.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A key script's whole run (the check before the run, then its keys checked for and taken
 // one by one, as the program does) beside the smallest honest program doing the same job: one
 // pass over the same file that splits it into its keys (blanks, comments, one key per word and

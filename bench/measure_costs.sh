@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Measures what keldrav costs: CPU used and wake-ups while it waits in its window (title, pen
 # at rest, menu) under Xvfb, the time from a key press to the changed picture, the peak memory
 # of a headless run, and the time from start to the title.

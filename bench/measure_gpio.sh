@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Measures the port on GPIO lines through the whole program: 20001 passes (5 980 299 bytes)
 # played headless unpaced, then about 3 seconds of passes at each of a few rates, each run
 # timed from start to end (keldrav's start-up of some 20 ms included); the rate kept is the

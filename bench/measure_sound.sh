@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Measures what the sound card costs keldrav: CPU and wake-ups while a signal plays on the card,
 # headless (--audio) and in the window under Xvfb, beside bench/sound_card_baseline.c, whose SDL
 # audio callback pulls the same passes at the same rate; and while the window waits at its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Measures a headless run that quits at once (an empty key script) beside an empty C program:
 # the time from the start of each to its end, and its peak resident memory. The two are run in
 # turn, RUNS times each, by a small C launcher (posix_spawn, then wait4 for the run's own

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """What the page costs, each figure beside a baseline page that does the least of the same job
 (the site served from 127.0.0.1, headless Chromium, a fresh profile for every load):
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Speed of the number text form on the values a signal file and the scale labels hold:
 // whole pixel rows, short fractions and values in exponent notation.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player and the pen at full speed, on the host's own machine with a keyboard that finds
 // no key until the last pass: the player's bytes per second into a memory sink and into the
 // record file, each beside the smallest honest loop doing the same job (each pass written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Port sink benchmarks: how closely --rate keeps each byte to its due time, and at what cost
 // of processor time, beside the smallest loops that pace the same bytes; and the record
 // file's bytes per second.

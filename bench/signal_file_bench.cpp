@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The signal file in memory: writing the 299 records of a drawn signal and reading them back,
 // in samples per second.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-2.0-or-later */
 /* The smallest honest program that plays a signal's passes on the sound card: SDL's audio
    callback pulls the pass bytes as 8-bit unsigned mono samples, at the rate and device buffer
    keldrav asks for, while the main thread sleeps. Usage: sound_card_baseline SECONDS [RATE]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # 64-bit ARM (arm64, as on a Raspberry Pi 3 or later with a 64-bit system): Debian's aarch64
 # cross compiler and the arm64 multiarch libraries. The font tool, the test discovery and the
 # tests run under qemu-user.

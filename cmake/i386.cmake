@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # 32-bit PCs (i386): Debian's i686 compiler and the i386 multiarch libraries. An x86-64 kernel
 # runs i386 programs as they are, so the build is not counted as cross-compiling: the font tool
 # and the tests run natively.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The levels of src/levels.txt, built: one static library per folder (keldrav_FOLDER, a slash
 # made an underscore), compiled against a view in the build tree that holds only the folder
 # and the folders of lower levels built so far, so an include that goes up or sideways does

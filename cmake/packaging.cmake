@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # keldrav as installed: the icon theme's PNG files, drawn by the icon code the window uses; the
 # man page, compressed as installed manuals are; make install and make deb (CPack).
 set(ICON_SIZES 16 32 48 64 128 256)

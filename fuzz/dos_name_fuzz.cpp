@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target of DOS name resolution: resolveDosName on arbitrary names, current drives and
 // current directories. A resolved path must be one that can be opened as it stands.
 #include <cstdint>

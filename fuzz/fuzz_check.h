@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the fuzz targets share: a broken invariant stops the run with its reason, so that the
 // fuzzer keeps the input that broke it; and the outcome of a step that may end the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target of the key script parser: any bytes either parse or give one error line naming a
 // line of the script; the events are as many as the bytes allow at most; a snapshot name is a
 // plain file name; and a stream read a few bytes at a time gives exactly what the whole does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target of the answer line editor: editLine on arbitrary key streams, on the text or the
 // graphics screen, from any cursor position, from the keyboard or a redirected input.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target of the option parser: words split at NUL bytes make a command line. It either
 // parses or gives a usage error that says what is wrong (the entry writes it as one line);
 // and a second parse of the same words gives the same outcome, so that no state of the parser

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target of the number reader: parseNumber on arbitrary bytes, against the parser fed a
 // byte at a time, a blank put in front, the value's own text and, for plain decimal texts, the
 // C library's conversion to double rounded to single precision.

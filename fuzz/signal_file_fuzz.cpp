@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target of the signal file reader: readSignalFile on arbitrary bytes through a source
 // that ends where the file channel ends the data, at the physical end or the first Ctrl-Z.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A machine for unit tests: a queue of key presses, captured output, port bytes and bells.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How a call of program code ended: it returned, it reached the program's end (exit answer,
 // end of input, break), or it raised a run-time error on its way to the report.
 #pragma once

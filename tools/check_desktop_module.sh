@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Checks that keldrav stands apart from its desktop module: keldrav itself needs neither SDL nor
 # X11 (a headless run must not load them), and every name of keldrav's own that the module
 # uses is one that keldrav exports, so that the module loads whenever a window or the sound

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs a build into a scratch DESTDIR and checks the installed tree as a desktop and a
 # packager see it: every file in its place, the desktop entry, the AppStream metadata and the
 # man page accepted by their validators, the icons at their sizes, the bash completion

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The program (everything outside src/host) reaches the machine only through Machine: it
 # includes no SDL, POSIX or Linux header. And every file of src/ includes only its own folder
 # and the folders of lower levels in src/levels.txt, the table the build's views are made

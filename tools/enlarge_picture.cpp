@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Enlarges a 640x400 screen picture (a snapshot's PNG) to 4:3 as the window shows it and PrtSc
 // saves it: enlarge_picture IN.png OUT.png.
 #include <cstdio>

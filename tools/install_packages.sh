@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages of the named sections (default: run test), only those that are
 # missing: apt-get as root, through sudo otherwise.
 #   run   building and running keldrav

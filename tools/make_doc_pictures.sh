@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The README's two pictures: the snapshots of a headless run of docs/sine.keys, enlarged to
 # 4:3 as the window shows them and PrtSc saves them (docs/drawing.png, docs/playing.png).
 # Usage: tools/make_doc_pictures.sh BUILD_DIR SOURCE_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Build tool: converts a gzip'd PSF console font with a Unicode table into the table of the
 // 8x8 code page 437 shapes (keldrav::kCodePage437Glyphs), looked up by each code's character.
 //

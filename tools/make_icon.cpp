@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes keldrav's icon as the PNG files of the icon theme: make_icon DIR SIZE... gives
 // DIR/SIZExSIZE/apps/keldrav.png for each size.
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the fuzz targets with clang and runs each for SECONDS (default 20): first over the
 # inputs kept in fuzz/regressions/<target>/, then fuzzing from the seeds in fuzz/corpus/<target>/.
 # New corpus entries and crash files go to a scratch directory, never into the repository.

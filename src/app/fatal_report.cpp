@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fatal run-time error report and the catalogue of error texts.
 #include "app/fatal_report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fatal run-time error report: the catalogue of error texts and the report line with the
 // failing step's location, written when a raised error reaches the program's end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title, the menu and the cycle of stages.
 #include "app/program_flow.h"
 

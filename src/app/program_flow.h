@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The spine of the program: the title, the endless cycle of drawing, playing and the menu,
 // and the end of the program.
 #pragma once

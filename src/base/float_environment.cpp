@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The floating-point environment and the conversion to a 16-bit integer.
 #include "base/float_environment.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's one floating-point environment, and the one conversion of a number to a
 // 16-bit integer (buffer index, port byte, text row).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Forced into every translation unit of the program (not the host): the C library's and the
 // standard library's own doors to the operating system fail to compile there, so the program
 // reaches the machine only through Machine. The standard headers that declare them come first,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The end of the program, thrown from wherever it happens and caught at the program entry, so
 // that open files are closed by their owners and the host can tear down in order.
 #pragma once

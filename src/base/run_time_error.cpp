@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The raise of a run-time error.
 #include "base/run_time_error.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's run-time errors: their numbers, the steps that raise them, and the raise
 // itself. The report is written where the program ends.
 #pragma once

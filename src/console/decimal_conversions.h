@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The conversions the number text form is built on: a float's bits, a double in scientific form
 // with a given precision, and decimal text correctly rounded to a double. They are the standard
 // library's own where it has them; the web toolchain's standard library (libc++ before 14 and

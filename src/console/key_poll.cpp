@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key reader with its discard rules, and the non-blocking key poll.
 #include "console/key_poll.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key reader shared by the key poll and the line input, and the non-blocking key poll.
 #pragma once
 

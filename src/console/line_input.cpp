@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line input: the prompt and "? ", the editor of one answer line on the screen, and the
 // answer taken out of the line.
 #include "console/line_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The line input: prompt, "? ", the answer line's editor, and the answer taken out of it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The number text form: writing a single-precision value as text, and reading a number back
 // from text one byte at a time.
 #include "console/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The number text form: the one way a single-precision value becomes text and text becomes a
 // value, shared by the screen (scale labels) and the signal file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's screen operations: clearing, the mode switch, colours, the cursor, text
 // output with its wrapping and scrolling, lines and boxes.
 #include "console/screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's screen operations on the text and the graphics screen: clearing, the mode
 // switch, colours, the cursor, text output with its wrapping and scrolling, lines and boxes.
 // Arguments the current screen does not accept end the program with error 5.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keypad pen's loop: poll, draw the segment, remember the point, then act on the key.
 #include "editor/pen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keypad pen: moves one pixel per keypad digit, draws its trace and writes the sample
 // under it whenever a pass sees no movement key.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drawing screen. The order of the steps matters: the labels are written after the box
 // and cut into it, the grid is drawn after the labels and crosses them.
 #include "editor/plot_frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // keldrav's entry: reads the host options, starts the keyboard, the port sinks and the display,
 // runs the program and ends with its exit status.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437 and Unicode.
 #include "pc/code_page_437.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC character set: code page 437 codes to Unicode and back, and UTF-8 text to codes.
 #pragma once
 

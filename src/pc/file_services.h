@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's file services as the file channel uses them: resolved DOS paths in, handles
 // and the program's error numbers out.
 #pragma once

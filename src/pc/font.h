@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 8x8 character shapes of code page 437, as the CGA draws them on the graphics screen.
 // The table is made at build time from a packaged console font.
 #pragma once

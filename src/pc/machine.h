@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one door from the program to the machine it runs on: keyboard, console streams, port,
 // files.
 // The host installs one implementation at start; tests install a fake.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one table of what the keyboard service gives for each PC key, plain, with Shift, with
 // Ctrl and with Alt.
 #include "pc/pc_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard in its own numbers: the set-1 scan codes of its keys, the codes the keyboard
 // service gives for them, and what each key gives plain, with Shift, with Ctrl and with Alt.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cell-level pieces of the video memory: character cells and scrolling.
 #include "pc/screen_cells.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cell-level pieces of the video memory shared by the program's text output and the
 // operating system's teletype output: drawing a character cell and scrolling rows up.
 #pragma once

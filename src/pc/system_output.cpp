@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The operating system's character output: to the standard output and, when that is the
 // console, on the screen as the BIOS teletype writes it.
 #include "pc/system_output.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The operating system's character output: the fatal report, "*Break*" and the closing prompt
 // go this way, not through the program's screen operations.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one video memory of the program, shared with the host's display thread under a lock.
 #include "pc/video_memory.h"
 

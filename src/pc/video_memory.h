@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen in the PC's own terms: mode, text cells with attributes, CGA pixel values,
 // colours and cursor. The program changes it; the host only shows it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port player's notice and passes.
 #include "playback/port_player.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port player: samples 21 to 319 as bytes to the first parallel port, pass after pass,
 // one key poll after each pass, until Esc.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one signal of the program: 1002 single-precision samples, each a pixel row or a number
 // read from a signal file. Samples 21 to 319 are the ones played, saved and loaded.
 #pragma once

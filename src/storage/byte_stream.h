@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The byte sink and byte source that the signal file is written to and read from: the file
 // channel in the program, plain bytes in tests.
 #pragma once

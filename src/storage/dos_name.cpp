@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS file names and their resolution into the path that is opened.
 #include "storage/dos_name.h"
 

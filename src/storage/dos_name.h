@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS file names: a name as the user typed it, turned into the resolved path that is opened,
 // or the error number that refuses it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file channel and the channels that are open.
 #include "storage/file_channel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file channel: a file opened by name, its 512-byte buffer, reading and writing a byte at
 // a time, and closing.
 #pragma once

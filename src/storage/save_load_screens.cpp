@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The save and load screens.
 #include "storage/save_load_screens.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The save and load steps of the menu: the file name, the signal file through the file
 // channel, and closing every channel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The signal file writer and reader.
 #include "storage/signal_file.h"
 

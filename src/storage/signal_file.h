@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The signal file: samples 21 to 319 as 299 records in the number text form, each followed
 // by a comma, on one unterminated line; and the reader that cuts items and parses them.
 #pragma once

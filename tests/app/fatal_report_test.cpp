@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The error catalogue, the report line and the closing.
 #include "app/fatal_report.h"
 

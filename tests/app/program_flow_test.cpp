@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The menu's answers and the title's wait, on a fake machine.
 #include "app/program_flow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one conversion of the program's numbers to a 16-bit integer: rounded to the nearest, ties
 // to even, and the overflow error outside the range.
 #include "base/float_environment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of the key reader's discard rules and of the key poll, on the keyboard and on a
 // redirected standard input.
 #include "console/key_poll.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of the line input: the editing keys, the 255 limit, the screen as the line is edited,
 // the answer taken out of the line, "Redo from start", break and the end of input.
 #include "console/line_input.h"

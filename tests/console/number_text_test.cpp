@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of the number text form: the text of a value, the value of a text, their round trip,
 // and the parser's bounded reading of very long numbers.
 #include "console/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of the screen operations: the fit rule, wrapping, scrolling, colours, lines and boxes,
 // and the argument errors.
 #include "console/screen.h"

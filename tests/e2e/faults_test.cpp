@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Faults through the real binary: a save onto a full, read-only or unwritable disk, a file that
 // changes between a save and a load, a save cut short by a signal, refused file names, and
 // devices that cannot start. Each ends with its report or line and loses no file.

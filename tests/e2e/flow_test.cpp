@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's cycle end to end: the title, the menu and its answers, and every way the
 // program ends, through the real binary with key scripts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port on GPIO lines through the real binary, into a chip of the tests' own: a file that
 // the preloaded fake chip answers for. The lines hold every byte of the record, requested as
 // keldrav's outputs and released at the end; each refusal is one line with its status.

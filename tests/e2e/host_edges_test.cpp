@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's edges through the real binary, as a careless or hostile user meets them: snapshot
 // names that would leave their directory, key scripts that never end or are no text, records
 // into pipes whose reader comes late or goes away, and a signal in the middle of a record.

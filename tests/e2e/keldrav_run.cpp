@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The end-to-end harness.
 #include "e2e/keldrav_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the real keldrav binary, headless unless told otherwise, and reads back what it left:
 // exit status or signal, standard output and error, snapshots, the record file and the files
 // of drive C:. The binary is started with fork and exec, no shell between, and killed when it

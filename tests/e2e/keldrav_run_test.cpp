@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The end-to-end harness itself: a run that outlasts its time limit is killed, and the test
 // that made it fails with the reason.
 #include "e2e/keldrav_run.h"

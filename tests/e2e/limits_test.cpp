@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The process's limits and standard streams through the real binary: a file size limit, an
 // address space or descriptor limit reached in the middle of a run, and standard streams that
 // are closed as it starts. Each ends with its line or report and loses nothing written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // keldrav SIGNAL.TXT: drive C: at the file's folder and the file loaded as a person would load
 // it, with a key script's keys or a redirected input's bytes after the typed ones; the names
 // the program could not load refused at once; and the folders of a start from the desktop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing and playing end to end: the samples the pen stores come out of the port record as
 // the player's bytes, pass after pass.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Saving and loading through the real binary: the file a save leaves on drive C:, the bytes a
 // loaded signal plays, and the report when the file is missing.
 #include <gtest/gtest.h>

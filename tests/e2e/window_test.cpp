@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window run under a virtual X display with real key events: the keypad with Num Lock on
 // and off, typing an answer, Alt+Enter and PrtSc belonging to the host.
 #include <gtest/gtest.h>

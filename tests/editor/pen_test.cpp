@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keypad pen: which keys move it, which samples it stores, and its limits.
 #include "editor/pen.h"
 

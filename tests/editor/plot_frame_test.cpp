@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drawing screen: the order of its steps shows where the labels cut into the box and
 // where the grid crosses the labels.
 #include "editor/plot_frame.h"

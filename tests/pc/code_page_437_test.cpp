@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437 against Unicode, and UTF-8 decoded by its rules: every well-formed sequence and
 // no other.
 #include "pc/code_page_437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The code page 437 shapes made from the console font at build time.
 #include "pc/font.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard service's presses for the PC's keys, plain and with Shift, Ctrl, Alt and Num
 // Lock.
 #include "pc/pc_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests of the operating system's character output: the standard output always, the screen
 // as the teletype writes it only when the standard output is the console.
 #include "pc/system_output.h"

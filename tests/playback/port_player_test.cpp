@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port player: the bytes of each pass, the key poll between passes, the conversion of a
 // sample to its byte and the notice.
 #include "playback/port_player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Resolving file names: device channels, drives, relative and absolute paths, the 8.3 form
 // and every refusal, as one table of names and what they resolve to.
 #include "storage/dos_name.h"

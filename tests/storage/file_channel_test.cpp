@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The file channel on recorded file services: the 512-byte buffer and the one byte of a
 // device, Ctrl-Z, giving a byte back, closing, and every failure with its number and step.
 #include "storage/file_channel.h"

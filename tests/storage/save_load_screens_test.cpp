@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The save and load steps on a real drive C: in a temporary directory: the file they make and
 // read, the load screen's notice, and the failures that end the program.
 #include "storage/save_load_screens.h"

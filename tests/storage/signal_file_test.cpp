@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The signal file: the writer's bytes, the reader's item rules, the count of 299 items and a
 // round trip, on plain bytes.
 #include "storage/signal_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The number text form as the page's build computes it: the same lines from the native build
 // and the web build (whose standard library lacks the floating-point conversions and has them
 // from the C library instead) show that both read and write numbers alike. Prints the texts

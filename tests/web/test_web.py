@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The page against the native program: each case runs its key scripts natively headless and in
 the page (the site served from 127.0.0.1, opened in headless Chromium with ?keys=), and checks
 that the page's snapshots, exit status and standard output equal the native run's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading CHIP:LINES; whether the chip and its lines exist is for the GPIO port to find out.
 #include "host/command_line/gpio_lines.h"
 

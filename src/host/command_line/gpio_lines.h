@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GPIO form of --port: a GPIO chip's device node and the eight lines that carry the port's
 // data bits, D0 (the least significant) to D7.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The start-up checks of the paths the options name: looked at, never opened.
 #include "host/command_line/option_paths.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The files and directories that the options name, checked before anything starts.
 #pragma once
 

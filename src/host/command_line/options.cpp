@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Parsing the host's command line with getopt_long.
 #include "host/command_line/options.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's command line: keldrav itself takes no arguments; these configure the host, and a
 // signal file given is loaded as a person would load it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop's user directories: the environment first, then the user-dirs.dirs file that
 // the desktop's user-directory tool writes ("XDG_DOCUMENTS_DIR="$HOME/Documents"").
 #include "host/command_line/user_folders.h"

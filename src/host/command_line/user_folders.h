@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The user's own folders for a start from the desktop menu: drive C: in the documents folder,
 // PrtSc's pictures in the pictures folder, as the desktop's user directories name them.
 #pragma once

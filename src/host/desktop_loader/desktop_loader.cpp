@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading the desktop module: from beside the binary (the build tree), else from its installed
 // place relative to the binary (KELDRAV_DESKTOP_MODULE_DIR), once for the process; it stays
 // loaded, since the sinks and the window it made live to the end of the run. Its unresolved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop module (the window and the sound card), loaded at the first use: a run that uses
 // neither (headless, without --audio) never loads SDL.
 #pragma once

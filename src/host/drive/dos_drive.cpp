@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drive C: on a host directory.
 #include "host/drive/dos_drive.h"
 

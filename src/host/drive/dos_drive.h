@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drive C: on a host directory: DOS paths mapped case-insensitively onto host names, the DOS
 // device names, errno turned into the program's error numbers, and saves made safe
 // (safe_save.h) that replace a file only once all its new bytes are written and flushed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The signal file to open: it must be a file the program itself can load by the name typed.
 #include "host/drive/file_to_open.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A signal file named on the command line, as drive C: reaches it: its folder becomes drive C:
 // and its DOS name is what the load screen is answered with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The safe save's files: unnamed until complete where the file system allows, locked while
 // they live so that the next save can tell the remains of a killed one from a save under way.
 #include "host/drive/safe_save.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The safe save: a file's new bytes go into a new file beside it, which takes the file's name
 // only once all of them are written and flushed. A save that fails, is abandoned or is killed
 // on the way leaves the old file as it was and no file of its own behind.

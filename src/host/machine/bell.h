@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the program's bell sounds: the window's beep, the page's, or a line on the console.
 #pragma once
 

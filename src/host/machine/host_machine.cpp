@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's machine services.
 #include "host/machine/host_machine.h"
 

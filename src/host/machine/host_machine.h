@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real machine behind the program: the keyboard of the window or of a key script, its bell,
 // the process's standard streams, and the port sinks.
 #pragma once

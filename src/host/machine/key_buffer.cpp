@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's keyboard buffer and its quiet checks.
 #include "host/machine/key_buffer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC's keyboard buffer as a host fills it, with the rule for when a program that keeps
 // checking it may sleep until the next key. The window and the page share it; each adds its
 // own way of waiting (the window a lock and a condition variable, the page the browser).

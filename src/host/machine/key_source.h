@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the host's keys come from: the window's keyboard, the page's or a key script.
 #pragma once
 

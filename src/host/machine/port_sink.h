@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the machine sends the port's bytes: the ppdev port, a record file, the sound card, the
 // page's audio.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The process's standard streams.
 #include "host/machine/standard_streams.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The process's standard streams as the program's console input and output see them: what
 // counts as redirected, closed streams at start, a redirected input read a block at a time,
 // and an output whose last line is kept for a failure to report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's sharp enlargement done on the processor: the picture enlarged by the whole
 // numbers of prescaleFor, every pixel copied, then filtered linearly to the final size.
 #include "host/picture/enlarged_picture.h"

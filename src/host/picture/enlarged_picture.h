@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen's picture enlarged to 4:3 as the window shows it, for the pictures a person
 // saves: whole-number enlargement with every pixel copied, then linear smoothing to the size.
 #pragma once

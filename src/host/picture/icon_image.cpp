@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drawing the icon cell by cell.
 #include "host/picture/icon_image.h"
 

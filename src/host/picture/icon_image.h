@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // keldrav's icon, drawn in the look of its drawing screen: a sine wave over the grid, in the
 // CGA's blue, light grey and light magenta, with square pixels. The window shows it, and the
 // build writes it as the PNG files of the installed icon theme.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture's sizes in the window, on the page's canvas and in saved screen pictures, worked
 // out from the picture's own.
 #include "host/picture/picture_scale.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture's sizes as a person sees it: the 640x400 picture shown at 4:3, in the window and
 // on the page's canvas inside a thin border (the CGA's overscan, as a monitor shows it), the
 // default window the largest whole multiple that fits the screen, and at any size a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture a screen shows, and when it is old.
 #include "host/picture/picture_watch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a screen last showed of the video memory, to tell when its picture is old: the video
 // memory changed, or the blinking characters it shows changed phase. The window and the page
 // each keep one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The video memory as a person sees it.
 #include "host/picture/screen_image.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture a person sees of the video memory: CGA colours, the 8x8 characters of the text
 // screen, blinking, the cursor mark; as a 640x400 RGB image.
 #pragma once

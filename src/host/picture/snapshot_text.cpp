@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The snapshot's text form.
 #include "host/picture/snapshot_text.h"
 

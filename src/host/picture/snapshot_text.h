@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The exact state of the screen as text, for tests: the "keldrav-screen 1" form of a snapshot.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Picture files made without following links.
 #include "host/picture_files/picture_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The files that pictures and snapshots are written into, never through a link found in
 // their place: a link in the snapshots folder must not lead a write to another file.
 #pragma once

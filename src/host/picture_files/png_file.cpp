@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PNG files, written and read by libpng's simplified interface.
 #include "host/picture_files/png_file.h"
 

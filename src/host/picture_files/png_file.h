@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pictures as PNG files: the screen a person sees, keldrav's icon, any RGB picture.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The snapshot files.
 #include "host/picture_files/snapshot.h"
 

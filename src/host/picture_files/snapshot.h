@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Snapshots of the screen for headless runs: NAME.txt, the exact state for tests, and
 // NAME.png, the picture a person sees.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GPIO port: the chip looked at, the eight lines requested, one value request per byte,
 // the lines released at the end, and start-up failures told with the fix the user needs.
 #include "host/port/gpio_port.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port on eight GPIO lines through the kernel's GPIO character device: the lines requested
 // as outputs at start-up, and each byte one request that sets all eight at once, so that no
 // sample passes through a mix of old and new bits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The monotonic clock behind port pacing and record flushing.
 #include "host/port/port_clock.h"
 

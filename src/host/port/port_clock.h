@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The clock that paces the port stream and times the record file's flushes; tests fake it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fan-out of port bytes.
 #include "host/port/port_output.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port's byte stream fanned out to every open sink, in the order they were given, paced
 // by the pacer when there is one; what it did and where the bytes go, for the window's title.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Clock pacing of the port stream: every due time is counted from the run's first byte, so
 // late wake-ups never add up to a drift.
 #include "host/port/port_pacer.h"

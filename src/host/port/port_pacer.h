@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Paces the port stream by the clock at --rate bytes per second when no sound card does it.
 #pragma once
 

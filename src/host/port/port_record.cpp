@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The record file: port bytes buffered into a raw or WAV file that stops growing at its size
 // limit, with the WAV sizes kept right as it grows.
 #include "host/port/port_record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The record file of --record: every port byte, raw or as the samples of a WAV file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The choice of sinks from the settings, and their start.
 #include "host/port/port_start.h"
 

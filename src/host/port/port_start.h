@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting the port's sinks from the settings: the port (GPIO lines, ppdev, or the default
 // device when it is there), the record file, the sound card, and the pacer, in one PortOutput;
 // the one notice of a start without the default port.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port's stream in words.
 #include "host/port/port_status.h"
 

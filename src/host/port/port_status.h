@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the port's stream is doing, in words for a person: where the bytes go, and the pass
 // frequency of the played samples, for the first notice and the window's title.
 #pragma once

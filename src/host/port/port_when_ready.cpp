@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port sinks started when the run is ready for them.
 #include "host/port/port_when_ready.h"
 

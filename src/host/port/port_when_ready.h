@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port sinks of a run, started when the run is ready for them (headless at once, in a
 // window once it is open, so that a display that cannot be used leaves the record file of an
 // earlier run as it was). While a signal file is being opened they are held back from the

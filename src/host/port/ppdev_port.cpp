@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ppdev port: the claim at start-up, one data write per byte, the release at the end, and
 // start-up failures told with the fix the user needs.
 #include "host/port/ppdev_port.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real parallel port through the Linux ppdev driver: claimed, data lines driven, and one
 // PPWDATA per byte. write() is never used on the device: it would run the printer handshake.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run asked to end: by a termination signal, noted by its handler, or by the window's
 // close. Whatever thread the signal lands on, every wait of the run (for input, for a reader
 // of the record, for the next paced byte) ends with it.

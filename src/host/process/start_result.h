@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What starting a part of the host gives: the part, or why it could not start. Every start-up
 // failure of the host (options, key script, port sinks, display) travels this one way to the
 // entry, which writes its line and ends with its status before the program runs.

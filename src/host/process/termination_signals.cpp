@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The termination-signal handlers: the first signal is noted for the run to end in order, a
 // second ends the process at once and removes an unfinished save's temporary file.
 #include "host/process/termination_signals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The termination signals (SIGINT, SIGTERM, SIGHUP). The first one asks the run to end in
 // order (run_end.h): the program's next key check, port write or console access ends it, so
 // that a save finishes or is abandoned cleanly and the record file gets every byte and a right

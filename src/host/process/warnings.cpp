@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Notices and warnings to their stream or to standard error.
 #include "host/process/warnings.h"
 

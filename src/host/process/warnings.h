@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the host's sinks write their notices and warnings, a line at a time: a stream the caller
 // gives (a test's), or standard error through the C library. A run with nothing but a notice to
 // say then never sets up the standard streams and their locale, which would cost a short

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keys that load a signal file named on the command line.
 #include "host/run/file_loading.h"
 

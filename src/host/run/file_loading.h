@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A signal file named on the command line is loaded as a person would load it: the keys from
 // the title to the load screen's answer are typed before the keyboard's own, or before the
 // bytes of a redirected standard input. loaded is called once they are all taken: the port

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program run on the host machine, and what stops it.
 #include "host/run/program_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One way to run the program, shared by keldrav's entry and the page's: the machine put in
 // place with a fresh screen; the keys of a key script when there is one, each bell then a line
 // on the console, or the host's own keys and bell; and a stop of the run caught as its error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key scripts from files and pipes.
 #include "host/script/key_script_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A key script in a file, a pipe or any other readable stream.
 #pragma once
 

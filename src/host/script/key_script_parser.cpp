@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The streaming parser of key scripts: blanks, comments, quoted texts and words, a piece of the
 // script at a time.
 #include "host/script/key_script_parser.h"

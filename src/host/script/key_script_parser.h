@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key scripts: a text of key tokens, waits and snapshots that stands in for the keyboard in
 // headless runs. A script is read as a stream, a piece at a time, so its memory does not grow
 // with its length.

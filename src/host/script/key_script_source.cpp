@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The checks and readings every key script source shares, and the script held in memory.
 #include "host/script/key_script_source.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where a key script comes from: a file, a pipe, or text held in memory (the page's). A source
 // exists only once its whole script has been checked, so that a problem anywhere is found
 // before anything starts; it is then read once more as its keys are used.

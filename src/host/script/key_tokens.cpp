@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The table of a key script's words, built once: every named key, function key, Ctrl and Alt
 // key, keypad key and command, with the press each gives.
 #include "host/script/key_tokens.h"

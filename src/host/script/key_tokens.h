@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The words of a key script and the key presses they stand for, as the PC keyboard service
 // gives them (character code and set-1 scan code).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key script's timing: keys up to the next wait arrive together; a wait holds back what
 // follows until that many key checks have found the buffer empty.
 #include "host/script/script_keyboard.h"

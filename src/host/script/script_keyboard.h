@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless keyboard: a key script played into the keyboard buffer at the program's key
 // checks. Once the script is used up and the buffer is empty, it reports the end of input.
 #pragma once

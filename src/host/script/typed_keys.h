@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys the host types for the user before the keyboard's own: to load a signal file named on
 // the command line, the keys a person presses from the title to the load screen's answer.
 #pragma once

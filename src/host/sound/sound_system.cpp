@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio subsystem, started quietly.
 #include "host/sound/sound_system.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starting SDL's audio subsystem without the sound libraries' own chatter: with no sound card,
 // the ALSA library writes several lines of its own on standard error before SDL gives up,
 // where keldrav says in one line what happened.

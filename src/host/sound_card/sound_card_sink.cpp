@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound card sink: the card pulls the samples by its callback from a buffer of about 50 ms that
 // the writer fills, held back while it is full, so the card sets the pace. The writer waits until
 // three quarters of the buffer are free and the callback wakes it only then (with 12 ms of samples

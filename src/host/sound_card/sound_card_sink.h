@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound card as a port sink (--audio): each port byte is one 8-bit unsigned mono sample,
 // at the monitor's level (--volume), and the card's pace becomes the player's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's side of keldrav, run before the program starts: drive C: in the browser's storage
 // (or in memory for a key script), the key script of ?keys=, the canvas, the keyboard and the
 // on-screen keypad, the sound and the bell through Web Audio, the drive's files to download,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port bytes to the page's sound in blocks, the player held back while the queue is full.
 #include "host/web/web_audio.h"
 

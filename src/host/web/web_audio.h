@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's sound as a port sink: each port byte is one 8-bit unsigned sample at 44100 a
 // second, played through the page's Web Audio, whose pace becomes the player's. Where the page
 // has no sound running the bytes are paced by the clock at the same rate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's drive C:.
 #include "host/web/web_drive.h"
 

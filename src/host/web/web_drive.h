@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drive C: of the page: the host's DOS drive on the directory where the page keeps it, written
 // to the browser's storage whenever a save has put a file in place.
 #pragma once

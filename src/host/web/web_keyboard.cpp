@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's keyboard buffer and the browser's turns.
 #include "host/web/web_keyboard.h"
 

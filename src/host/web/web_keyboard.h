@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's keyboards as the program sees them: the PC's keyboard buffer filled by the page's
 // key events, and a key script that gives the browser its turns while it plays.
 #pragma once

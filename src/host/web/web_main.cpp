@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // keldrav in a web page: the program with the page's screen, keyboard, sound and drive C:, or
 // with a key script (?keys=) as a headless run, its snapshots and status put on the page.
 #include <emscripten.h>

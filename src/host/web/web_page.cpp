@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's side of the page: calls into page.js.
 #include "host/web/web_page.h"
 

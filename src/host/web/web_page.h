@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the program: what it asks for (a key script, where standard output goes),
 // what it is told (snapshots, bells, the end), and the browser's turn to run between the
 // program's steps. The other side is page.js.

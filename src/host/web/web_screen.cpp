@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's picture of the video memory, drawn, watched and laid out by the same code as the
 // window's.
 #include "host/web/web_screen.h"

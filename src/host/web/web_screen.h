@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The screen of the page: the video memory as the 640x400 picture the page's canvas shows,
 // where it goes on the canvas, and when it is old. page.js draws what these give and works
 // out none of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's keyboard table and the layout's characters.
 #include "host/web_keys/web_keys.h"
 

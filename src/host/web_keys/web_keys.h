@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's key events as PC key presses: KeyboardEvent.code to the PC key at that place,
 // KeyboardEvent.key for the characters of the user's layout and the real Num Lock state.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bell's beep.
 #include "host/window/bell_sound.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's bell: a short beep on a sound device of its own, opened at the first bell; a
 // flash of the window when there is no sound device.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop module's entry.
 #include "host/window/desktop_module.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop module: the window and the sound card, the host's parts that use SDL, built as a
 // module of their own that the entry loads only when a run uses one of them, so that a
 // headless run never loads SDL and the libraries below it.

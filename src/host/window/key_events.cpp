@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's key events as PC key presses.
 #include "host/window/key_events.h"
 

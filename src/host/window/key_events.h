@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns the window's key and text events into PC key presses: the keyboard tables for most
 // keys, the user's layout (text input) for the characters of the printable keys.
 #pragma once

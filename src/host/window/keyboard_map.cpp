@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard table of the window: where each host key sits on the PC keyboard; what the
 // PC key gives comes from the PC keyboard's own table.
 #include "host/window/keyboard_map.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's keys as the PC keyboard service gives them: host keys to their places on the PC
 // keyboard, and what the PC keyboard's table gives there with the modifiers held.
 #pragma once

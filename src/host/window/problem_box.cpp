@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The message box of a start-up problem.
 #include "host/window/problem_box.h"
 

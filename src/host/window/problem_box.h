@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A start-up problem shown to a person who started keldrav from the desktop menu, where
 // standard error goes only to the session's log.
 #pragma once

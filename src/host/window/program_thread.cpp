@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program thread's start, end and status.
 #include "host/window/program_thread.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's thread beside the window thread: it runs the program on the window's keyboard
 // and bell, and tells its end.
 #pragma once

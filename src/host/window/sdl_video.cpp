@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The display's checks: SDL is started only for a display the environment names, and a
 // driver that shows nothing does not count as one.
 #include "host/window/sdl_video.h"

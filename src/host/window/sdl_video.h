@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The video subsystem of a real display, and the lines that say why a window cannot open.
 #pragma once
 

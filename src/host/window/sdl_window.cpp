@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's picture, events, title and PrtSc.
 #include "host/window/sdl_window.h"
 

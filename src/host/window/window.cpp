@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window thread and the program thread together: SDL on the window thread (events,
 // keyboard, bell, a frame as soon as the picture changes, at most one a refresh, asleep in
 // between), the program on its own thread.

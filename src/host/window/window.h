@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window backend: an SDL2 window showing the video memory, its keyboard, and the program
 // running on a thread of its own while the window thread owns SDL.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's keyboard buffer between the window thread and the program thread.
 #include "host/window/window_keyboard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's keyboard as the program sees it: the PC's keyboard buffer, filled by the window
 // thread and read by the program thread, and the bells the program asks for.
 #pragma once

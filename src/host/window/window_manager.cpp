@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An X window manager announces itself with the _NET_SUPPORTING_WM_CHECK property of the root
 // window; other video drivers (Wayland) always have a compositor that answers.
 #include "host/window/window_manager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the window opens, and where PrtSc writes; filled from the command line by the entry.
 #pragma once
 

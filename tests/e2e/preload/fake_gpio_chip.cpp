@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A GPIO chip for end-to-end runs, loaded into keldrav with LD_PRELOAD: an ordinary file
 // stands for the chip's node, and the chip's ioctls on it are answered here instead of by the
 // kernel. Every line request and release is logged; the values of each set become one byte of

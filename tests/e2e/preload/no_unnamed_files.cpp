@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A file system without unnamed files (as NFS, CIFS, FUSE or vfat are), loaded into keldrav with
 // LD_PRELOAD: an open with O_TMPFILE is refused with EOPNOTSUPP, and each exclusive create is
 // followed by a pause of 2 ms, the moment in which another process's clean-up could take the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The parser's option table is the one list of options: --help, the man page, the bash
 // completion and the README must each name every option in it and no other, so that an option
 // added to the parser and left out of a text (or removed and left in one) fails here by name.

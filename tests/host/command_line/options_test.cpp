@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The command line: both spellings of a value, the refusals and their lines, and the start-up
 // checks of the paths the options name.
 #include "host/command_line/options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The folders of a start from the desktop menu: the environment, the user-dirs.dirs file and
 // the fall-backs, each against a home folder of the test's own.
 #include "host/command_line/user_folders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drive C: on a host directory: names found ignoring case and made in upper case, the DOS
 // devices, the error numbers of refusals, and saves that keep the old file until the new one
 // is complete.

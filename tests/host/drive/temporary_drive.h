@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A drive C: on a fresh temporary directory for tests, removed with everything in it.
 #pragma once
 

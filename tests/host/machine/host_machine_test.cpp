@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host machine: what a key check tells the keyboard and the port (whether anything was
 // written to the screen or the port since the previous check, and when the port's writing
 // stopped), a standard output that cannot be written is not lost without a word, and the bell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's keyboard buffer: 15 keys in the order pressed, and a program that keeps checking
 // it with nothing to do waits only after 100 quiet checks, counted again after every key.
 #include "host/machine/key_buffer.h"

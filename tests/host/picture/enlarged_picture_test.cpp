@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The saved screen picture: 4:3 as the window shows it, whole-number copies where the size
 // allows, smoothing only across the 4:3 stretch, and no stroke lost or doubled.
 #include "host/picture/enlarged_picture.h"

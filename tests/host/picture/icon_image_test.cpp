@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The icon at every installed size: its own size, only the drawing screen's colours, and a
 // wave that runs unbroken across, each column of it joined to the next.
 #include "host/picture/icon_image.h"

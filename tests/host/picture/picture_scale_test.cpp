@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's sizes: the default window fits the screen at a whole multiple, and at any size
 // the picture is 4:3, centred, and prescaled by whole numbers that never pass its final size.
 #include "host/picture/picture_scale.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The watch a screen keeps of what it shows: old after a change of the video memory, and
 // after a blink's change of phase only while it shows blinking characters.
 #include "host/picture/picture_watch.h"

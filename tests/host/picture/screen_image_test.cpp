@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture of the video memory: CGA colours, palettes, text attributes, blink, the
 // cursor marks, and the PNG file.
 #include "host/picture/screen_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Picture files written without following links: what each of the two ways does with what
 // already has the name, and with a write that fails.
 #include "host/picture_files/picture_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GPIO port's requests and values through a fake chip, and the start-up error lines that
 // name the fix.
 #include "host/port/gpio_port.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How a paced wait is split into a sleep and a watched tail, and when the pacing thread asks
 // for real-time priority: a real-time thread never watches the clock through a whole period.
 #include "host/port/port_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stand-ins for the port sinks' machine parts: a clock that only moves when told or slept on,
 // a ppdev driver and a GPIO chip that log their calls, and a temporary directory for record
 // files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fan-out: each byte to every sink in order after the pacer, the byte count, and the
 // sinks that each command line opens, with its notices and start-up error lines.
 #include "host/port/port_start.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Clock pacing on a fake clock: the due time of each byte of a run, catching up after a late
 // byte, new runs after a pause, no drift over a long run, and coarse steps where nobody hears
 // the timing.

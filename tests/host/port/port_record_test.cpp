@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The record file byte for byte: raw, WAV parsed back, the periodic flush, the size limit and
 // failing files.
 #include "host/port/port_record.h"

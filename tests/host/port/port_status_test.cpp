@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The port's stream in words: where the bytes go, the pass frequency of a pace set or measured,
 // and that only while the program plays.
 #include "host/port/port_status.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The ppdev port's system calls in order, and the start-up error lines that name the fix.
 #include "host/port/ppdev_port.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The termination-signal handlers: the first signal noted for an orderly end, a second that
 // removes an unfinished save's temporary file and ends the process; each in a process of its own.
 #include "host/process/termination_signals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key scripts from files and pipes: checked whole when opened, and refused when what is read
 // as the keys are used is not what was checked.
 #include "host/script/key_script_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key script parsing: comments, texts, waits and snapshots, the lines problems name, a stream
 // read in pieces of any size, readings that go on from another's place, and what the check
 // before a run finds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The key script's timing at the program's key checks: waits, snapshots, the end of input, and
 // more keys at once than the keyboard's queue holds.
 #include "host/script/script_keyboard.h"

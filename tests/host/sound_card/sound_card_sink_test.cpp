@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound card sink on SDL's disk driver: the card receives exactly the port bytes as 8-bit
 // unsigned samples, the device is closed while nothing plays, and a card that cannot start
 // gives one line.

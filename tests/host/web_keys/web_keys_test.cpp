@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's key events as PC key presses: the place of the key (KeyboardEvent.code), the
 // layout's character and the real Num Lock state (KeyboardEvent.key), the modifiers.
 #include "host/web_keys/web_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key presses as character and scan codes, for comparing and printing, and SDL key symbols
 // made from their parts: what the window's key tests build their cases from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A window's events, in the order SDL gives them, as key presses and the window's own keys:
 // the layout's text, dead keys, AltGr, repeats.
 #include "host/window/key_events.h"

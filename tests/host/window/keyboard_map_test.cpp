@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's keys as the PC keyboard service gives them: the tables, and the character a
 // printable key takes from the user's layout.
 #include "host/window/keyboard_map.h"

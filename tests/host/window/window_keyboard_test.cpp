@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard buffer between the window and the program: fifteen keys, the bell, the close,
 // and the quiet checks of a program that waits for a key.
 #include "host/window/window_keyboard.h"
