@@ -133,7 +133,10 @@ int runHost(Options options, const ClosedStreams& closed) {
     return fail(script.error());
   const bool stdinConsole = options.keysFile.has_value() || !isRedirected(0);
   // A record on standard output takes it whole: the program's text goes to the console.
-  const bool stdoutConsole = options.stdoutConsole || options.recordFile == "-" || !isRedirected(1);
+  // Started from the desktop, standard output may be the session's log or a pipe to it, where
+  // nobody reads a report: the report is shown in the window, with its closing prompt.
+  const bool stdoutConsole =
+      options.stdoutConsole || options.desktop || options.recordFile == "-" || !isRedirected(1);
   const bool headless = options.video == Options::Video::None;
   if (headless && stdinConsole && !options.keysFile)
     return fail(usageError("--video=none needs --keys=FILE or a redirected standard input"));

@@ -148,6 +148,27 @@ TEST(ProgramEndTest, OnTheConsoleTheReportIsOnTheScreenAndTheClosingPromptWaits)
   EXPECT_EQ(prompt.graphicsRow(11), padded("Hit any key to return to system", 40));
 }
 
+// Started from the desktop, standard output is the console wherever the launcher sends it (here
+// a pipe, as to the session's log): a file that cannot be loaded leaves its report on the
+// screen under the prompt that waits for a key, and nothing in the pipe.
+TEST(ProgramEndTest, StartedFromTheDesktopTheReportStaysOnTheScreen) {
+  const std::string home = freshDirectory("home");
+  const RunResult run =
+      runKeldrav({.script = kToMenu + "\"c\" Enter \"prueva\" Enter wait 1 snap report",
+                  .arguments = {"--desktop"},
+                  .environment = {"HOME=" + home,
+                                  "XDG_CONFIG_HOME=", "XDG_DOCUMENTS_DIR=", "XDG_PICTURES_DIR="},
+                  .outputPipe = true});
+  EXPECT_EQ(run.status, 53);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("File not found in module KELDRAV"), std::string::npos) << run.err;
+  const Snapshot report = run.snapshot("report");
+  EXPECT_EQ(report.graphicsRow(6), padded("? prueva", 40));
+  EXPECT_EQ(report.graphicsRow(8), padded("File not found in module KELDRAV  at add", 40));
+  EXPECT_EQ(report.graphicsRow(9), padded("ress 0F6B:04E9", 40));
+  EXPECT_EQ(report.graphicsRow(11), padded("Hit any key to return to system", 40));
+}
+
 TEST(RedirectedInputTest, KeysComeFromStandardInputAndItsEndEndsThePoll) {
   const RunResult run =
       runKeldrav({.input = Input::Text, .stdinText = std::string("x6\x1b\x1b") + "x\rs\r"});

@@ -188,12 +188,17 @@ Started::Started(RunOptions options)
   int pipeEnds[2] = {-1, -1};
   if (options_.input == Input::Pipe && ::pipe2(pipeEnds, O_CLOEXEC) != 0)
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
+  int outputEnds[2] = {-1, -1};
+  if (options_.outputPipe && ::pipe2(outputEnds, O_CLOEXEC) != 0)
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
   pid_ = ::fork();
   if (pid_ == 0) {
     // Only async-signal-safe calls from here to exec.
     const int inFd =
         options_.input == Input::Pipe ? pipeEnds[0] : ::open(in.c_str(), O_RDONLY | O_CLOEXEC);
-    const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int outFd = options_.outputPipe
+                          ? outputEnds[1]
+                          : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
         ::dup2(errFd, 2) < 0 || ::chdir(dir_.c_str()) != 0) {
@@ -225,6 +230,17 @@ Started::Started(RunOptions options)
     ::close(pipeEnds[0]);
     input_ = pipeEnds[1];
   }
+  if (options_.outputPipe) {
+    ::close(outputEnds[1]);
+    outputCopy_ = std::thread([from = outputEnds[0], out] {
+      std::ofstream copy(out, std::ios::binary);
+      char bytes[4096];
+      ssize_t got = 0;
+      while ((got = ::read(from, bytes, sizeof bytes)) > 0 || (got < 0 && errno == EINTR))
+        copy.write(bytes, std::max<ssize_t>(got, 0));
+      ::close(from);
+    });
+  }
   if (pid_ < 0) {
     ADD_FAILURE() << "fork: " << std::strerror(errno);
     ended_ = true;
@@ -245,6 +261,8 @@ Started::~Started() {
     while (::waitpid(pid_, &waited, 0) < 0 && errno == EINTR) {
     }
   }
+  if (outputCopy_.joinable())
+    outputCopy_.join();
   if (pidfd_ >= 0)
     ::close(pidfd_);
 }
@@ -325,6 +343,8 @@ RunResult Started::wait() {
   while (::waitpid(pid_, &waited, 0) < 0 && errno == EINTR) {
   }
   ended_ = true;
+  if (outputCopy_.joinable())
+    outputCopy_.join();  // the pipe ends with the run
   if (WIFSIGNALED(waited)) {
     result.signal = WTERMSIG(waited);
   } else {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct RunOptions {
   std::vector<std::pair<int, rlim_t>> limits;
   // Standard streams (1, 2) closed as the run starts; standard input has Input::Closed.
   std::vector<int> closedStreams;
+  // Standard output a pipe, as `| cat` in a shell or a desktop's log gives, in place of a file;
+  // what comes through it is RunResult::out all the same.
+  bool outputPipe = false;
   // As the user nobody when the test runs as root, from a copy of the binary anyone may run.
   bool unprivileged = false;
   std::chrono::milliseconds timeLimit = std::chrono::seconds(60);
@@ -138,6 +142,7 @@ class Started {
   pid_t pid_ = -1;
   int input_ = -1;
   int pidfd_ = -1;
+  std::thread outputCopy_;  // the output pipe into stdout.txt
   bool ended_ = false;
 };
 
