@@ -71,7 +71,7 @@ add_custom_command(
 add_custom_target(keldrav_icons ALL DEPENDS ${ICON_FILES} ${MAN_PAGE} ${CHANGELOG})
 
 # make install and make deb: the program, its manual, its desktop entry, icons, AppStream
-# metadata and bash completion. Installing builds nothing (make builds keldrav and the icons
+# metadata, the signal files' MIME type and bash completion. Installing builds nothing (make builds keldrav and the icons
 # first), so a package never waits for the tests to build.
 include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -81,6 +81,16 @@ install(TARGETS keldrav_desktop LIBRARY DESTINATION ${KELDRAV_DESKTOP_MODULE_DIR
 install(FILES ${MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/${APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES data/${APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME ${APP_ID}.xml)
+# Installed in place (make install), the MIME database is made again so that the desktop knows
+# the signal files at once; a package's installation (Debian's trigger) does that itself.
+install(CODE "
+  find_program(UPDATE_MIME_DATABASE update-mime-database)
+  if(UPDATE_MIME_DATABASE AND \"\$ENV{DESTDIR}\" STREQUAL \"\")
+    execute_process(COMMAND \${UPDATE_MIME_DATABASE}
+                    \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/mime\")
+  endif()")
 install(DIRECTORY ${ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES data/keldrav.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME keldrav)

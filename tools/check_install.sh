@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Installs a build into a scratch DESTDIR and checks the installed tree as a desktop and a
 # packager see it: every file in its place, the desktop entry, the AppStream metadata and the
-# man page accepted by their validators, the icons at their sizes, the bash completion
-# answering, and the README's headless examples working as typed with keldrav on the PATH.
+# man page accepted by their validators, the signal files' MIME type as a desktop finds it, the
+# icons at their sizes, the bash completion answering, and the README's headless examples
+# working as typed with keldrav on the PATH.
 # Usage: tools/check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -22,7 +23,7 @@ id=org.keldrav.keldrav
 sizes=(16 32 48 64 128 256)
 docs=share/doc/keldrav
 files=(bin/keldrav share/man/man1/keldrav.1.gz share/applications/$id.desktop
-  share/metainfo/$id.metainfo.xml share/bash-completion/completions/keldrav
+  share/metainfo/$id.metainfo.xml share/mime/packages/$id.xml share/bash-completion/completions/keldrav
   $docs/copyright $docs/changelog.gz $docs/examples/sine.keys $docs/examples/stop.keys
   $docs/examples/SINE.TXT)
 for size in "${sizes[@]}"; do
@@ -68,6 +69,42 @@ appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$id.metainfo.xml"
   fail "AppStream metadata: $(cat "$scratch/as.log")"
 man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/keldrav.1.gz" 2>&1 >/dev/null)
 [ -z "$man_warnings" ] || fail "man page warnings: $man_warnings"
+
+# The signal files' MIME type, installed with the desktop entry into a fresh data home and read
+# as a desktop reads it (GIO's detection, as xdg-mime uses on GNOME): a signal file is the type
+# by its contents, any other text file stays text/plain, and the type alone names keldrav as
+# its application, so that text/plain keeps the default it had.
+data_home=$scratch/data-home
+mkdir -p "$data_home/mime/packages" "$data_home/applications" "$scratch/config"
+cp "$usr/share/mime/packages/$id.xml" "$data_home/mime/packages/"
+cp "$usr/share/applications/$id.desktop" "$data_home/applications/"
+# A command in the data home, with the system's data folders the first argument.
+in_data_home() {
+  local system=$1
+  shift
+  env HOME="$scratch" XDG_DATA_HOME="$data_home" XDG_CONFIG_HOME="$scratch/config" \
+    XDG_DATA_DIRS="$system" XDG_CURRENT_DESKTOP=GNOME GIO_USE_VFS=local "$@"
+}
+mime_log=$(in_data_home /usr/share update-mime-database "$data_home/mime" 2>&1) &&
+  [ -z "$mime_log" ] || fail "the MIME package: $mime_log"
+in_data_home /usr/share update-desktop-database "$data_home/applications" ||
+  fail "update-desktop-database"
+file_type() { in_data_home /usr/share xdg-mime query filetype "$1"; }
+# The defaults from the installed entry alone, whatever the machine's own entries claim.
+mkdir "$scratch/no-data"
+installed_default() { in_data_home "$scratch/no-data" xdg-mime query default "$1"; }
+printf 'milk\neggs\n' >"$scratch/list.txt"
+printf -- '-3 , 4.5 ,' >"$scratch/NEGATIVE.TXT"
+for file in "$usr/$docs/examples/SINE.TXT" "$scratch/NEGATIVE.TXT"; do
+  type=$(file_type "$file")
+  [ "$type" = application/x-keldrav-signal ] || fail "the MIME type of $(basename "$file"): $type"
+done
+type=$(file_type "$scratch/list.txt")
+[ "$type" = text/plain ] || fail "the MIME type of a text file: $type"
+default=$(installed_default application/x-keldrav-signal)
+[ "$default" = "$id.desktop" ] || fail "the signal files open with '$default'"
+default=$(installed_default text/plain)
+[ -z "$default" ] || fail "the entry takes text/plain as $default"
 
 # The icons: PNG files of their own size (the width and height of the PNG header).
 for size in "${sizes[@]}"; do

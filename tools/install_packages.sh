@@ -29,7 +29,7 @@ section_packages() {
       echo clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
       echo xvfb xauth xdotool x11-utils xfonts-base sox bc time
       echo clang libclang-rt-14-dev
-      echo desktop-file-utils appstream man-db bash-completion
+      echo desktop-file-utils appstream man-db bash-completion shared-mime-info xdg-utils libglib2.0-bin
       ;;
     deb)
       echo dpkg-dev file lintian
