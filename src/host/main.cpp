@@ -3,6 +3,7 @@
 // runs the program and ends with its exit status.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -17,6 +18,7 @@
 #include "host/drive/dos_drive.h"
 #include "host/drive/file_to_open.h"
 #include "host/machine/host_machine.h"
+#include "host/machine/window_title.h"
 #include "host/picture_files/snapshot.h"
 #include "host/port/port_start.h"
 #include "host/port/port_when_ready.h"
@@ -101,6 +103,19 @@ ScriptKeyboard::Snapshot snapshotWriter(const Options& options) {
   };
 }
 
+// In the window, each file the program saves is named on standard error with its folder, and in
+// the title for a while, so that a person learns where it went.
+void tellSaves(DosDrive& drive, WindowTitle& title) {
+  drive.watchSaves([&title](const std::string& directory, const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::path(directory) / name;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    std::fprintf(stderr, "keldrav: saved %s\n",
+                 printableLine((error ? path : full.lexically_normal()).string()).c_str());
+    title.saved(printableLine(name));
+  });
+}
+
 int runHost(Options options, const ClosedStreams& closed) {
   // Started from the desktop menu into a window, a problem that ends the start is shown in a
   // message box too: nobody sees standard error there.
@@ -143,6 +158,9 @@ int runHost(Options options, const ClosedStreams& closed) {
   handleSignals();
 
   DosDrive drive(options.driveDir.value_or("."));
+  WindowTitle title;
+  if (!headless)
+    tellSaves(drive, title);
   HostMachine host(stdinConsole, stdoutConsole);
   host.useFiles(drive);
   PortWhenReady startPort(portSettings(options), {.soundCard = openDesktopSoundCard}, host,
@@ -169,7 +187,7 @@ int runHost(Options options, const ClosedStreams& closed) {
           return run.scripted() ? run.program(loading.keys(run.scriptKeys()), run.scriptBell())
                                 : run.program(loading.keys(keys), bell);
         },
-        [&startPort] { return startPort.statusText(); });
+        [&startPort] { return startPort.statusText(); }, title);
   });
   const int status = ended ? *ended : fail(ended.error());
   host.finishStdout();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window run under a virtual X display with real key events: the keypad with Num Lock on
-// and off, typing an answer, Alt+Enter and PrtSc belonging to the host.
+// and off, typing an answer, Alt+Enter and PrtSc belonging to the host, the title's hints.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -112,20 +112,20 @@ class WindowTest : public testing::Test {
     return shown;
   }
 
-  // What read gives once it is as awaited, or its last reading after five seconds: the window
-  // sets its title and changes its size a moment after it shows or takes a key, which under an
-  // emulator can take a while.
+  // What read gives once it is as awaited, or its last reading after five seconds (or `tries`
+  // readings 50 ms apart): the window sets its title and changes its size a moment after it
+  // shows or takes a key, which under an emulator can take a while.
   template <typename Read>
-  static std::string onceItIs(Read read, const std::string& awaited) {
+  static std::string onceItIs(Read read, const std::string& awaited, int tries = 100) {
     std::string shown = read();
-    for (int tries = 0; tries < 100 && shown != awaited; ++tries) {
+    for (; tries > 0 && shown != awaited; --tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       shown = read();
     }
     return shown;
   }
-  void expectTitle(const std::string& awaited) {
-    EXPECT_EQ(onceItIs([this] { return title(); }, awaited), awaited);
+  void expectTitle(const std::string& awaited, int tries = 100) {
+    EXPECT_EQ(onceItIs([this] { return title(); }, awaited, tries), awaited);
   }
   void expectGeometry(const std::string& awaited) {
     EXPECT_EQ(onceItIs([this] { return geometry(); }, awaited), awaited);
@@ -181,6 +181,32 @@ TEST_F(WindowTest, TheKeypadDrawsWithNumLockOnAndAnAnswerEndsTheProgram) {
   EXPECT_TRUE(std::filesystem::exists(ended.dir + "/keldrav-1.png"));
   EXPECT_NE(ended.err.find("keldrav: saved the screen as ./keldrav-1.png\n"), std::string::npos)
       << ended.err;
+}
+
+// The title says for a few seconds what the host did or saw, and then again where the bytes go:
+// a keypad key with Num Lock off (as a fresh X display has it), which still reaches the program,
+// here leaving its title; PrtSc, and where its picture went; a file the program saved, named on
+// standard error with its folder.
+TEST_F(WindowTest, TheTitleSaysForAWhileWhatTheHostDidOrSaw) {
+  const std::string drive = freshDirectory("drive");
+  startKeldrav({.arguments = {"--screenshots", "snapshots"}, .drive = drive, .record = "port.raw"});
+  expectTitle("Generador de señales - record");
+  keys(kKeypad6);
+  expectTitle("Generador de señales - Num Lock is off: the keypad draws with Num Lock on");
+  expectTitle("Generador de señales - record", 400);  // a few seconds later
+  keys("Print");
+  expectTitle("Generador de señales - saved the screen as snapshots/keldrav-1.png");
+  keys("Escape Escape g Return");
+  keys("p r u e b a Return");
+  expectTitle("Generador de señales - saved PRUEBA");
+  keys("Escape Escape");
+  keys("s Return");
+  const RunResult ended = keldrav_->wait();
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_EQ(ended.err, "keldrav: saved the screen as snapshots/keldrav-1.png\nkeldrav: saved " +
+                           drive + "/PRUEBA\n");
+  EXPECT_TRUE(std::filesystem::exists(ended.dir + "/snapshots/keldrav-1.png"));
+  EXPECT_EQ(ended.driveNames(), std::vector<std::string>{"PRUEBA"});
 }
 
 // The default window is the picture at the largest whole prescale that fits the 1024x768

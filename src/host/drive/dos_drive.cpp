@@ -250,7 +250,11 @@ OpenedFile DosDrive::openForWriting(std::string_view path) {
   if (const int error = startSave(target, exists ? &status : nullptr, save))
     return {{}, errorOfOpeningForWriting(error)};  // EEXIST: no free name, too many files
   const int fd = save.fd;
-  return add({.fd = fd, .writing = true, .save = std::move(save)});
+  return add({.fd = fd,
+              .writing = true,
+              .save = std::move(save),
+              .directory = located.directory,
+              .name = located.name});
 }
 
 bool DosDrive::isDevice(FileHandle handle) {
@@ -301,6 +305,8 @@ ErrorNumber DosDrive::close(FileHandle handle) {
   }
   if (const int error = finishSave(file.save))
     return errorOfWriting(error);
+  if (saved_)
+    saved_(file.directory, file.name);
   return ErrorNumber::None;
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/drive/safe_save.h"
 #include "pc/file_services.h"
@@ -31,12 +32,18 @@ class DosDrive final : public FileServices {
  public:
   // The system write (write(2)); replaceable so that tests can make the disk fill up.
   using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;
+  // Told of a save that has taken its place: the host directory and the name of the entry
+  // that now holds the new bytes.
+  using SavedFunction = std::function<void(const std::string& directory, const std::string& name)>;
 
   // directory: the host directory that is drive C: and its root the current directory.
   explicit DosDrive(std::string directory, WriteFunction write = nullptr);
   ~DosDrive() override;  // abandons what is still open: unfinished saves leave no trace
   DosDrive(const DosDrive&) = delete;
   DosDrive& operator=(const DosDrive&) = delete;
+
+  // saved is called for every save that succeeds from now on.
+  void watchSaves(SavedFunction saved) { saved_ = std::move(saved); }
 
   char currentDrive() override { return 'C'; }
   std::optional<std::string> currentDirectory(char drive) override;
@@ -53,6 +60,10 @@ class DosDrive final : public FileServices {
     int fd = -1;  // -1: the NUL device
     bool writing = false;
     SaveFile save;  // writing a disk file: the save its bytes go to (its fd is fd)
+    // Writing a disk file: the drive's entry that the save gives its bytes, as located (a link
+    // stays the link's name, though the save goes to what it leads to).
+    std::string directory;
+    std::string name;
   };
 
   // A DOS path on the host: the directory that holds its last component, and that
@@ -72,6 +83,7 @@ class DosDrive final : public FileServices {
 
   std::string root_;
   WriteFunction write_;
+  SavedFunction saved_;
   std::map<std::uint32_t, OpenFile> files_;
   std::uint32_t nextHandle_ = 1;
 };

@@ -88,6 +88,18 @@ void KeyEvents::takeText(const char* text, std::vector<KeyPress>& presses) {
   }
 }
 
+std::optional<bool> keypadNumLock(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN)
+    return std::nullopt;
+  const SDL_Keysym& key = event.key.keysym;
+  // SDL numbers the keypad's 1 to 9, 0 and point in a row.
+  const bool changedByNumLock =
+      key.scancode >= SDL_SCANCODE_KP_1 && key.scancode <= SDL_SCANCODE_KP_PERIOD;
+  if (!changedByNumLock || (key.mod & KMOD_SHIFT) != 0)
+    return std::nullopt;
+  return (key.mod & KMOD_NUM) != 0;
+}
+
 // A printable key that made no text: a dead key, which gives nothing, or an Alt key.
 void KeyEvents::settle(std::vector<KeyPress>& presses) {
   if (awaiting_ && awaiting_->altPress)

@@ -15,6 +15,10 @@ namespace keldrav {
 // Keys that belong to the window, not to the program.
 enum class WindowKey { None, ToggleFullscreen, SaveScreen };
 
+// For a press of a keypad key that Num Lock changes (the digits and the point) without Shift,
+// which would invert it: whether Num Lock is on. Nothing for any other event.
+std::optional<bool> keypadNumLock(const SDL_Event& event);
+
 class KeyEvents {
  public:
   // Takes one event; the key presses it gives are appended to `presses`.

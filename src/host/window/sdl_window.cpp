@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The window's picture, events, title and PrtSc.
+// The window's picture, events, title and the screen's pictures.
 #include "host/window/sdl_window.h"
 
 #include <algorithm>
@@ -9,27 +9,17 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/program_flow.h"
 #include "host/picture/icon_image.h"
 #include "host/picture_files/picture_file.h"
 #include "host/picture_files/png_file.h"
 #include "host/process/run_end.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_manager.h"
-#include "pc/code_page_437.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
 
 namespace {
-
-// The program's title in the desktop's characters, then what the port is doing.
-std::string windowTitle(const std::string& portStatus) {
-  std::string title;
-  for (const char c : kProgramTitle)
-    title += utf8OfCode(static_cast<std::uint8_t>(c));
-  return portStatus.empty() ? title : title + " - " + portStatus;
-}
 
 // The largest prescale not above the asked one that fits the display; the asked one (or 1)
 // when the display's size is not known.
@@ -42,11 +32,13 @@ int displayFittingScale(std::optional<int> asked) {
 
 }  // namespace
 
-std::optional<StartError> SdlWindow::open(const WindowSettings& settings) {
+std::optional<StartError> SdlWindow::open(const WindowSettings& settings, WindowTitle& title) {
   screenshotsDir_ = settings.screenshotsDir;
+  title_ = &title;
+  shownTitle_ = title.text("", SDL_GetTicks64());
   const int scale = displayFittingScale(settings.scale);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  window_.reset(SDL_CreateWindow(windowTitle("").c_str(), SDL_WINDOWPOS_CENTERED,
+  window_.reset(SDL_CreateWindow(shownTitle_.c_str(), SDL_WINDOWPOS_CENTERED,
                                  SDL_WINDOWPOS_CENTERED, windowWidth(scale), windowHeight(scale),
                                  flags));
   if (!window_)
@@ -95,6 +87,9 @@ void SdlWindow::takeEvents(WindowKeyboard& keyboard) {
     }
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET)
       watch_.forget();  // the textures lost what they held
+    // The key itself still goes to the program as it is.
+    if (const auto numLockOn = keypadNumLock(event))
+      title_->keypad(*numLockOn);
     switch (keyEvents_.take(event, presses)) {
       case WindowKey::ToggleFullscreen:
         toggleFullscreen();
@@ -175,11 +170,11 @@ void SdlWindow::ringBells(int bells) {
     bell_->ring();
 }
 
-void SdlWindow::showTitle(const std::string& portStatus) {
-  if (portStatus == shownStatus_)
+void SdlWindow::showTitle(const std::string& title) {
+  if (title == shownTitle_)
     return;
-  shownStatus_ = portStatus;
-  SDL_SetWindowTitle(window_.get(), windowTitle(portStatus).c_str());
+  shownTitle_ = title;
+  SDL_SetWindowTitle(window_.get(), title.c_str());
 }
 
 void SdlWindow::showIcon() {
@@ -223,7 +218,7 @@ void SdlWindow::toggleCoveringDisplay() {
 }
 
 // PrtSc: keldrav-N.png in the --screenshots directory, N the first number whose name is not
-// taken, by a file or a link.
+// taken, by a file or a link. Standard error and the title say where it went.
 void SdlWindow::saveScreen() {
   const VideoState state = copyVideoState();
   for (int number = 1;; ++number) {
@@ -234,11 +229,14 @@ void SdlWindow::saveScreen() {
         createNewFile(name, [&state](std::FILE* file) { return writeScreenPicture(state, file); });
     if (error == EEXIST)
       continue;
+    const std::string shownName = printableLine(name);
     if (error == 0) {
-      std::fprintf(stderr, "keldrav: saved the screen as %s\n", printableLine(name).c_str());
+      std::fprintf(stderr, "keldrav: saved the screen as %s\n", shownName.c_str());
+      title_->screenSaved(shownName);
     } else {
-      std::fprintf(stderr, "keldrav: cannot write the screen picture %s: %s\n",
-                   printableLine(name).c_str(), std::strerror(error));
+      std::fprintf(stderr, "keldrav: cannot write the screen picture %s: %s\n", shownName.c_str(),
+                   std::strerror(error));
+      title_->screenNotSaved(shownName, std::strerror(error));
     }
     return;
   }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "host/machine/window_title.h"
 #include "host/picture/picture_scale.h"
 #include "host/picture/picture_watch.h"
 #include "host/picture/screen_image.h"
@@ -30,9 +31,10 @@ struct SdlDeleter {
 
 class SdlWindow {
  public:
-  std::optional<StartError> open(const WindowSettings& settings);
+  // title: the title's hints, which the window's keys give too.
+  std::optional<StartError> open(const WindowSettings& settings, WindowTitle& title);
   // Takes the waiting events: keys to the keyboard, the window's own keys, closing; a change
-  // of size wakes a waiting program.
+  // of size wakes a waiting program; a keypad key with Num Lock off gives its hint.
   void takeEvents(WindowKeyboard& keyboard);
   // The video memory, the blink phase it uses, or the window has changed since the last frame.
   bool hasNewPicture(Uint64 now) const;
@@ -41,8 +43,8 @@ class SdlWindow {
   // Shows the video memory when it, the blink phase it uses, or the window has changed.
   void drawFrame();
   void ringBells(int bells);
-  // The title with the port's status, set when it changed.
-  void showTitle(const std::string& portStatus);
+  // The title (WindowTitle's text), set when it changed.
+  void showTitle(const std::string& title);
   // Milliseconds from one frame to the next: a little less than the display's refresh, so
   // that a present that waits for the refresh gets every one.
   Uint64 frameWait() const { return frameWait_; }
@@ -69,7 +71,8 @@ class SdlWindow {
   PictureWatch watch_;
   bool windowChanged_ = true;
   std::string screenshotsDir_;
-  std::string shownStatus_;
+  WindowTitle* title_ = nullptr;
+  std::string shownTitle_;
   bool covering_ = false;  // the window covers the display in place of a window manager
   SDL_Rect windowed_{};    // where it was before
 };

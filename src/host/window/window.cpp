@@ -33,12 +33,12 @@ void pushWake() {
 StartResult<int> runInWindow(const WindowSettings& settings,
                              const std::function<std::optional<StartError>()>& startDevices,
                              const std::function<int(KeySource& keys, Bell& bell)>& program,
-                             const std::function<std::string()>& portStatus) {
+                             const std::function<std::string()>& portStatus, WindowTitle& title) {
   SdlVideo video;
   if (auto failed = video.start())
     return *failed;
   SdlWindow window;
-  if (auto failed = window.open(settings))
+  if (auto failed = window.open(settings, title))
     return *failed;
   if (auto failed = startDevices())
     return *failed;
@@ -50,6 +50,12 @@ StartResult<int> runInWindow(const WindowSettings& settings,
     if (!wakePending.exchange(true))
       pushWake();
   });
+  // A hint given on the program thread (a save) wakes the window thread to show it.
+  title.wakeWindowWith(pushWake);
+  struct Unwake {
+    WindowTitle& title;
+    ~Unwake() { title.wakeWindowWith(nullptr); }
+  } unwake{title};
   ProgramThread programThread(program, keyboard, pushWake);
   try {
     Uint64 nextFrame = 0;
@@ -68,14 +74,16 @@ StartResult<int> runInWindow(const WindowSettings& settings,
       // Asked before the title: a program that waits has told the port that it stopped
       // playing, so the title it is left with is the one for the wait.
       const bool programWaits = keyboard.programWaits();
-      window.showTitle(portStatus());
+      window.showTitle(title.text(portStatus(), now));
       // Asleep until an event or a wake, or until the next frame when a new picture waits
       // for it, or the next phase of the blinking characters. A program that does not wait
       // may draw for a while between key checks: its screen is looked at once a frame. One
       // that has checked for keys since the last look (a play, a pass a check) wakes the
       // window at its next check for anything it drew, so it is looked at only now and then,
-      // in case it goes on to draw without checking.
+      // in case it goes on to draw without checking. A hint in the title ends on time.
       std::optional<Uint64> wait = window.untilBlink(now);
+      if (const auto hintEnds = title.untilChange(now))
+        wait = std::min(wait.value_or(*hintEnds), *hintEnds);
       const std::uint64_t checks = keyboard.checks();
       const Uint64 look = checks != checksAtLook ? kCheckingProgramLook : window.frameWait();
       checksAtLook = checks;

@@ -9,6 +9,7 @@
 
 #include "host/machine/bell.h"
 #include "host/machine/key_source.h"
+#include "host/machine/window_title.h"
 #include "host/process/start_result.h"
 #include "host/window/window_settings.h"
 
@@ -19,10 +20,10 @@ namespace keldrav {
 // the window makes every later key check find Shutdown. When no window can be opened (no
 // display) or the devices do not start, nothing is run and the result is why. The title
 // shows the program's title and portStatus(), asked on the window thread once the devices
-// have started.
+// have started, or a hint given to title (from either thread) for a few seconds.
 StartResult<int> runInWindow(const WindowSettings& settings,
                              const std::function<std::optional<StartError>()>& startDevices,
                              const std::function<int(KeySource& keys, Bell& bell)>& program,
-                             const std::function<std::string()>& portStatus);
+                             const std::function<std::string()>& portStatus, WindowTitle& title);
 
 }  // namespace keldrav

@@ -324,6 +324,26 @@ TEST(DosDriveTest, AnAbandonedSaveLeavesTheOldFileAndNoTrace) {
   EXPECT_EQ(c.entries(), std::vector<std::string>{"SIGNAL.TXT"});
 }
 
+// Only a save that took its place is told, with the entry it went to: an existing file found
+// ignoring case keeps its host name, a new one goes into the directory found ignoring case.
+TEST(DosDriveTest, EverySaveThatTookItsPlaceIsToldWithItsEntry) {
+  TemporaryDrive c;
+  c.put("signal.txt", "old");
+  std::filesystem::create_directory(c.path("waves"));
+  std::vector<std::string> told;
+  c.drive->watchSaves([&told](const std::string& directory, const std::string& name) {
+    told.push_back(directory + "/" + name);
+  });
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\SIGNAL.TXT", "new"), ErrorNumber::None);
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\WAVES\\SINE", "new"), ErrorNumber::None);
+  EXPECT_EQ(saveThrough(*c.drive, "C:\\NUL", "new"), ErrorNumber::None);
+  EXPECT_EQ(readThrough(*c.drive, "C:\\SIGNAL.TXT").bytes, "new");
+  const OpenedFile abandoned = c.drive->openForWriting("C:\\GONE.TXT");
+  ASSERT_EQ(abandoned.error, ErrorNumber::None);
+  c.drive->discard(abandoned.handle);
+  EXPECT_EQ(told, (std::vector<std::string>{c.path("signal.txt"), c.path("waves/SINE")}));
+}
+
 TEST(DosDriveTest, AFailingWriteHasItsErrorNumberAndTheOldFileStays) {
   struct Case {
     const char* what;

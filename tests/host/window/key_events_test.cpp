@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "host/window/key_codes.h"
@@ -105,6 +106,33 @@ TEST_F(KeyEventsTest, AltEnterAndPrintScreenBelongToTheWindow) {
   EXPECT_EQ(keyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, 0), WindowKey::None);
   EXPECT_EQ(presses(), (std::vector<Codes>{{charCode::None, scan::CtrlPrtSc},
                                            {charCode::Enter, scan::Enter}}));
+}
+
+// The keypad's keys that Num Lock changes tell its state, unless Shift inverts it; the keys
+// themselves go on to the program.
+TEST(KeypadNumLockTest, TheKeysThatNumLockChangesTellItsState) {
+  const struct {
+    SDL_Scancode scancode;
+    Uint16 mod;
+    Uint32 type;
+    std::optional<bool> numLockOn;
+  } cases[] = {
+      {SDL_SCANCODE_KP_6, 0, SDL_KEYDOWN, false},
+      {SDL_SCANCODE_KP_0, KMOD_NUM, SDL_KEYDOWN, true},
+      {SDL_SCANCODE_KP_PERIOD, 0, SDL_KEYDOWN, false},
+      {SDL_SCANCODE_KP_1, KMOD_CAPS, SDL_KEYDOWN, false},
+      {SDL_SCANCODE_KP_8, KMOD_LSHIFT, SDL_KEYDOWN, std::nullopt},
+      {SDL_SCANCODE_KP_8, 0, SDL_KEYUP, std::nullopt},
+      {SDL_SCANCODE_KP_ENTER, 0, SDL_KEYDOWN, std::nullopt},
+      {SDL_SCANCODE_KP_PLUS, 0, SDL_KEYDOWN, std::nullopt},
+      {SDL_SCANCODE_6, 0, SDL_KEYDOWN, std::nullopt},
+  };
+  for (const auto& test : cases) {
+    SDL_Event event{};
+    event.type = test.type;
+    event.key.keysym = keysym(test.scancode, SDLK_UNKNOWN, test.mod);
+    EXPECT_EQ(keypadNumLock(event), test.numLockOn) << test.scancode << " " << test.mod;
+  }
 }
 
 }  // namespace
