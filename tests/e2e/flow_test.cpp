@@ -188,7 +188,7 @@ TEST(HostOptionsTest, BadOptionsAndScriptsEndWithStatusTwo) {
   const RunResult help = runKeldrav({.script = "", .arguments = {"--help"}});
   EXPECT_EQ(help.status, 0);
   for (const char* named :
-       {"--video=window|none", "--volume", "--screenshots", "Alt+Enter", "PrtSc"}) {
+       {"--video=window|none", "--volume", "--screenshots", "Alt+Enter", "PrtSc", "F12"}) {
     EXPECT_NE(help.out.find(named), std::string::npos) << named;
   }
   // Values also come as the next argument; a flag given a value is refused.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window run under a virtual X display with real key events: the keypad with Num Lock on
-// and off, typing an answer, Alt+Enter and PrtSc belonging to the host, the title's hints.
+// and off, typing an answer, Alt+Enter, PrtSc and F12 belonging to the host, the title's hints.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -185,8 +185,8 @@ TEST_F(WindowTest, TheKeypadDrawsWithNumLockOnAndAnAnswerEndsTheProgram) {
 
 // The title says for a few seconds what the host did or saw, and then again where the bytes go:
 // a keypad key with Num Lock off (as a fresh X display has it), which still reaches the program,
-// here leaving its title; PrtSc, and where its picture went; a file the program saved, named on
-// standard error with its folder.
+// here leaving its title; F12, the screenshot key that window managers leave alone, and where
+// its picture went; a file the program saved, named on standard error with its folder.
 TEST_F(WindowTest, TheTitleSaysForAWhileWhatTheHostDidOrSaw) {
   const std::string drive = freshDirectory("drive");
   startKeldrav({.arguments = {"--screenshots", "snapshots"}, .drive = drive, .record = "port.raw"});
@@ -194,7 +194,7 @@ TEST_F(WindowTest, TheTitleSaysForAWhileWhatTheHostDidOrSaw) {
   keys(kKeypad6);
   expectTitle("Generador de señales - Num Lock is off: the keypad draws with Num Lock on");
   expectTitle("Generador de señales - record", 400);  // a few seconds later
-  keys("Print");
+  keys("F12");
   expectTitle("Generador de señales - saved the screen as snapshots/keldrav-1.png");
   keys("Escape Escape g Return");
   keys("p r u e b a Return");

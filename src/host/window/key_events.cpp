@@ -13,6 +13,12 @@ bool isEnter(SDL_Scancode scancode) {
   return scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
 }
 
+bool savesScreen(const SDL_Keysym& key) {
+  if (key.scancode == SDL_SCANCODE_PRINTSCREEN)
+    return (key.mod & KMOD_CTRL) == 0;
+  return key.scancode == SDL_SCANCODE_F12 && (key.mod & (KMOD_CTRL | KMOD_ALT)) == 0;
+}
+
 // The layout's keycode of a printable key is its unshifted character.
 bool isKeysOwnCharacter(const std::vector<char32_t>& characters, SDL_Keycode layoutKey) {
   if (characters.size() != 1)
@@ -39,7 +45,7 @@ WindowKey KeyEvents::take(const SDL_Event& event, std::vector<KeyPress>& presses
     answered_ = true;
     return first ? WindowKey::ToggleFullscreen : WindowKey::None;
   }
-  if (key.scancode == SDL_SCANCODE_PRINTSCREEN && (key.mod & KMOD_CTRL) == 0) {
+  if (savesScreen(key)) {
     answered_ = true;
     return first ? WindowKey::SaveScreen : WindowKey::None;
   }

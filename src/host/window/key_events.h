@@ -12,7 +12,9 @@
 
 namespace keldrav {
 
-// Keys that belong to the window, not to the program.
+// Keys that belong to the window, not to the program: Alt+Enter toggles fullscreen; PrtSc
+// (without Ctrl) and F12 (without Ctrl or Alt) save the screen, F12 for the desktops whose
+// window manager keeps PrtSc for itself.
 enum class WindowKey { None, ToggleFullscreen, SaveScreen };
 
 // For a press of a keypad key that Num Lock changes (the digits and the point) without Shift,

@@ -217,8 +217,8 @@ void SdlWindow::toggleCoveringDisplay() {
   SDL_SetWindowSize(window, display.w, display.h);
 }
 
-// PrtSc: keldrav-N.png in the --screenshots directory, N the first number whose name is not
-// taken, by a file or a link. Standard error and the title say where it went.
+// PrtSc or F12: keldrav-N.png in the --screenshots directory, N the first number whose name is
+// not taken, by a file or a link. Standard error and the title say where it went.
 void SdlWindow::saveScreen() {
   const VideoState state = copyVideoState();
   for (int number = 1;; ++number) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The SDL window on the window thread: it shows the video memory, a frame as soon as the
 // picture changes and at most one a refresh, turns its events into the keyboard's keys, rings
-// the bell, keeps its title and saves the screen on PrtSc.
+// the bell, keeps its title and saves the screen on PrtSc or F12.
 #pragma once
 
 #include <SDL.h>

@@ -98,13 +98,20 @@ TEST_F(KeyEventsTest, TextWithoutAKeyOrOutsideTheCharacterSet) {
   EXPECT_EQ(presses(), (std::vector<Codes>{{'a', scan::None}, {'b', scan::None}}));
 }
 
-TEST_F(KeyEventsTest, AltEnterAndPrintScreenBelongToTheWindow) {
+TEST_F(KeyEventsTest, AltEnterPrintScreenAndF12BelongToTheWindow) {
   EXPECT_EQ(keyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), WindowKey::ToggleFullscreen);
   EXPECT_EQ(keyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, true), WindowKey::None);
   EXPECT_EQ(keyDown(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, 0), WindowKey::SaveScreen);
   EXPECT_EQ(keyDown(SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, KMOD_LCTRL), WindowKey::None);
+  EXPECT_EQ(keyDown(SDL_SCANCODE_F12, SDLK_F12, 0), WindowKey::SaveScreen);
+  EXPECT_EQ(keyDown(SDL_SCANCODE_F12, SDLK_F12, KMOD_LSHIFT | KMOD_NUM), WindowKey::SaveScreen);
+  EXPECT_EQ(keyDown(SDL_SCANCODE_F12, SDLK_F12, 0, true), WindowKey::None);
+  EXPECT_EQ(keyDown(SDL_SCANCODE_F12, SDLK_F12, KMOD_LCTRL), WindowKey::None);
+  EXPECT_EQ(keyDown(SDL_SCANCODE_F12, SDLK_F12, KMOD_LALT), WindowKey::None);
   EXPECT_EQ(keyDown(SDL_SCANCODE_RETURN, SDLK_RETURN, 0), WindowKey::None);
   EXPECT_EQ(presses(), (std::vector<Codes>{{charCode::None, scan::CtrlPrtSc},
+                                           {charCode::None, 0x8A},  // Ctrl-F12
+                                           {charCode::None, scan::AltF12},
                                            {charCode::Enter, scan::Enter}}));
 }
 
