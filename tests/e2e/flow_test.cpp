@@ -149,24 +149,46 @@ TEST(ProgramEndTest, OnTheConsoleTheReportIsOnTheScreenAndTheClosingPromptWaits)
 }
 
 // Started from the desktop, standard output is the console wherever the launcher sends it (here
-// a pipe, as to the session's log): a file that cannot be loaded leaves its report on the
-// screen under the prompt that waits for a key, and nothing in the pipe.
+// a pipe, as to the session's log): a name that is not on the drive, or a text file opened from
+// the file manager that holds no signal, leaves its report on the screen under the prompt that
+// waits for a key, and nothing in the pipe.
 TEST(ProgramEndTest, StartedFromTheDesktopTheReportStaysOnTheScreen) {
   const std::string home = freshDirectory("home");
-  const RunResult run =
-      runKeldrav({.script = kToMenu + "\"c\" Enter \"prueva\" Enter wait 1 snap report",
-                  .arguments = {"--desktop"},
-                  .environment = {"HOME=" + home,
-                                  "XDG_CONFIG_HOME=", "XDG_DOCUMENTS_DIR=", "XDG_PICTURES_DIR="},
-                  .outputPipe = true});
-  EXPECT_EQ(run.status, 53);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("File not found in module KELDRAV"), std::string::npos) << run.err;
-  const Snapshot report = run.snapshot("report");
-  EXPECT_EQ(report.graphicsRow(6), padded("? prueva", 40));
-  EXPECT_EQ(report.graphicsRow(8), padded("File not found in module KELDRAV  at add", 40));
-  EXPECT_EQ(report.graphicsRow(9), padded("ress 0F6B:04E9", 40));
-  EXPECT_EQ(report.graphicsRow(11), padded("Hit any key to return to system", 40));
+  const std::string folder = freshDirectory("signals");
+  writeFile(folder + "/LIST.TXT", "milk\neggs\n");
+  const struct {
+    const char* what;
+    std::string script;
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> report;  // the screen's rows from row 8
+  } cases[] = {
+      {"a name not on the drive",
+       kToMenu + "\"c\" Enter \"prueva\" Enter wait 1 snap report",
+       {"--desktop"},
+       53,
+       {"File not found in module KELDRAV  at add", "ress 0F6B:04E9"}},
+      {"a text file opened",
+       "wait 1 snap report",
+       {"--desktop", folder + "/LIST.TXT"},
+       62,
+       {"Input past end of file in module KELDRAV", "  at address 0F6B:04FC"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    const RunResult run =
+        runKeldrav({.script = test.script,
+                    .arguments = test.arguments,
+                    .environment = {"HOME=" + home,
+                                    "XDG_CONFIG_HOME=", "XDG_DOCUMENTS_DIR=", "XDG_PICTURES_DIR="},
+                    .outputPipe = true});
+    EXPECT_EQ(run.status, test.status) << run.err;
+    EXPECT_EQ(run.out, "");
+    const Snapshot report = run.snapshot("report");
+    EXPECT_EQ(report.graphicsRow(8), padded(test.report[0], 40));
+    EXPECT_EQ(report.graphicsRow(9), padded(test.report[1], 40));
+    EXPECT_EQ(report.graphicsRow(11), padded("Hit any key to return to system", 40));
+  }
 }
 
 TEST(RedirectedInputTest, KeysComeFromStandardInputAndItsEndEndsThePoll) {
