@@ -3,20 +3,36 @@
 #include "pc/screen_cells.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "pc/font.h"
 
 namespace keldrav {
 
+namespace {
+
+using PixelRow = std::array<std::uint8_t, 8>;
+
+// The eight pixel values of every glyph row's bits, leftmost first: a glyph row is copied
+// whole instead of being looked at bit by bit.
+constexpr std::array<PixelRow, 256> kRowPixels = [] {
+  std::array<PixelRow, 256> rows{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int x = 0; x < 8; ++x)
+      rows[bits][x] = (bits & (0x80 >> x)) != 0 ? 3 : 0;
+  }
+  return rows;
+}();
+
+}  // namespace
+
 void drawGlyphCell(VideoState& state, int row, int column, std::uint8_t character) {
   const Glyph& shape = glyph(character);
-  const int left = (column - 1) * 8;
-  const int top = (row - 1) * 8;
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      const bool set = (shape[y] & (0x80 >> x)) != 0;
-      state.pixel(left + x, top + y) = set ? 3 : 0;
-    }
+  std::uint8_t* line = &state.pixel((column - 1) * 8, (row - 1) * 8);
+  for (const std::uint8_t bits : shape) {
+    std::memcpy(line, kRowPixels[bits].data(), sizeof(PixelRow));
+    line += VideoState::kWidth;
   }
 }
 
