@@ -13,6 +13,8 @@ VideoState videoMemory;
 // The change counter again, readable without the lock: the program reads it at every key
 // check, and a lock there would cost more than a whole pass of the player.
 std::atomic<std::uint64_t> publishedChanges{0};
+// Set only while the program's thread is not running, so the thread's start and end order it.
+bool videoShared = false;
 }  // namespace
 
 std::uint8_t VideoState::visiblePixel(int x, int y) const {
@@ -27,11 +29,22 @@ std::uint8_t VideoState::visiblePixel(int x, int y) const {
   return inMark ? static_cast<std::uint8_t>(3 - value) : value;
 }
 
-VideoAccess::VideoAccess() : guard_(videoMutex), state_(videoMemory) {}
+VideoAccess::VideoAccess() : guard_(videoMutex, std::defer_lock), state_(videoMemory) {
+  if (videoShared)
+    guard_.lock();
+}
 
 VideoAccess::~VideoAccess() {
   if (changed_)
     publishedChanges.store(++state_.changes, std::memory_order_release);
+}
+
+SharedVideoMemory::SharedVideoMemory() {
+  videoShared = true;
+}
+
+SharedVideoMemory::~SharedVideoMemory() {
+  videoShared = false;
 }
 
 VideoState copyVideoState() {

@@ -57,9 +57,10 @@ struct VideoState {
   std::uint8_t visiblePixel(int x, int y) const;
 };
 
-// Holds the video lock while the program reads or changes the screen; the host thread takes
-// the same lock to copy it once a frame. Recursive, because a failing screen operation writes
-// the error report on the screen it holds.
+// The program's way to read or change the screen. While the video memory is shared it holds
+// the video lock, which the host thread takes to copy the screen once a frame; recursive,
+// because a failing screen operation writes the error report on the screen it holds. A run
+// on one thread takes no lock.
 class VideoAccess {
  public:
   VideoAccess();
@@ -72,9 +73,20 @@ class VideoAccess {
   VideoState* operator->() { return &state_; }
 
  private:
-  std::lock_guard<std::recursive_mutex> guard_;
+  std::unique_lock<std::recursive_mutex> guard_;
   VideoState& state_;
   bool changed_ = true;
+};
+
+// While one lives, a thread besides the program's copies the video memory, so every access
+// takes the video lock. Made before that thread first looks and the program's thread starts,
+// kept until the program's thread has ended.
+class SharedVideoMemory {
+ public:
+  SharedVideoMemory();
+  ~SharedVideoMemory();
+  SharedVideoMemory(const SharedVideoMemory&) = delete;
+  SharedVideoMemory& operator=(const SharedVideoMemory&) = delete;
 };
 
 // A consistent copy for the host to show or snapshot.

@@ -13,6 +13,7 @@
 #include "host/window/sdl_video.h"
 #include "host/window/sdl_window.h"
 #include "host/window/window_keyboard.h"
+#include "pc/video_memory.h"
 
 namespace keldrav {
 
@@ -56,6 +57,8 @@ StartResult<int> runInWindow(const WindowSettings& settings,
     WindowTitle& title;
     ~Unwake() { title.wakeWindowWith(nullptr); }
   } unwake{title};
+  // This thread copies the screen once a frame while the program's thread changes it.
+  const SharedVideoMemory sharedScreen;
   ProgramThread programThread(program, keyboard, pushWake);
   try {
     Uint64 nextFrame = 0;
