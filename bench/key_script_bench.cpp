@@ -18,6 +18,7 @@
 #include "host/machine/key_source.h"
 #include "host/script/key_script_file.h"
 #include "host/script/script_keyboard.h"
+#include "one_pass/one_pass_tokenizer.h"
 
 namespace keldrav {
 namespace {
@@ -61,52 +62,6 @@ class ScriptFile {
   std::string path_;
   std::uint64_t bytes_ = 0;
 };
-
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// One pass, a 64 KiB buffer at a time: the keys of the script counted, words as they end.
-std::uint64_t keysInOnePass(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  std::vector<char> buffer(64 * 1024);
-  enum class In { Blank, Word, Comment, Quote } in = In::Blank;
-  std::uint64_t keys = 0;
-  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-    for (const char c : std::string_view(buffer.data(), static_cast<std::size_t>(got))) {
-      switch (in) {
-        case In::Blank:
-          if (c == '#') {
-            in = In::Comment;
-          } else if (c == '"') {
-            in = In::Quote;
-          } else if (!isBlank(c)) {
-            in = In::Word;
-          }
-          break;
-        case In::Word:
-          if (isBlank(c)) {
-            ++keys;
-            in = In::Blank;
-          }
-          break;
-        case In::Comment:
-          if (c == '\n')
-            in = In::Blank;
-          break;
-        case In::Quote:
-          if (c == '"') {
-            in = In::Blank;
-          } else {
-            ++keys;
-          }
-          break;
-      }
-    }
-  }
-  ::close(fd);
-  return keys + (in == In::Word ? 1 : 0);
-}
 
 void onePassTokenizer(benchmark::State& state, const std::string& block) {
   const ScriptFile script(block);
