@@ -89,7 +89,20 @@ bool drawSegment(VideoState& state, float x1, float y1, float x2, float y2, std:
   if (first > last)
     return false;
   bool changed = false;
+  const auto plot = [&](int major, int minor) {
+    std::uint8_t& pixel = steep ? state.pixel(minor, major) : state.pixel(major, minor);
+    changed |= pixel != value;
+    pixel = value;
+  };
   const double slope = bx == ax ? 0.0 : (by - ay) / (bx - ax);
+  if (slope == 0.0) {
+    // A level line or a point: every step keeps the end points' own minor coordinate.
+    if (ay < 0.0 || ay > minorLast)
+      return false;
+    for (int major = static_cast<int>(first); major <= static_cast<int>(last); ++major)
+      plot(major, static_cast<int>(ay));
+    return changed;
+  }
   for (int major = static_cast<int>(first); major <= static_cast<int>(last); ++major) {
     // Measured from the nearer end point, which keeps the end points themselves exact.
     const double fromA = major - ax;
@@ -98,10 +111,7 @@ bool drawSegment(VideoState& state, float x1, float y1, float x2, float y2, std:
                                                               : std::nearbyint(by + fromB * slope);
     if (minor < 0.0 || minor > minorLast)
       continue;
-    const int x = steep ? static_cast<int>(minor) : major;
-    const int y = steep ? major : static_cast<int>(minor);
-    changed |= state.pixel(x, y) != value;
-    state.pixel(x, y) = value;
+    plot(major, static_cast<int>(minor));
   }
   return changed;
 }
