@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,6 +110,50 @@ TEST(EnlargedPicture, PrtScSavesTheScreenAt1280x960) {
   EXPECT_EQ(read->height, 960);
   EXPECT_EQ(read->rgb, enlargePicture(renderScreen(state, true), 1280, 960).rgb);
   EXPECT_FALSE(readPng("/nonexistent-keldrav-directory/screen.png"));
+}
+
+// A picture with a band of its rows changed: the enlargement changes only in the rows that
+// rowsShowing names for the band, and enlarging those rows alone gives them as the whole
+// enlargement does. A window that redraws only them shows what a whole redraw would.
+TEST(EnlargedPicture, ABandOfChangedRowsIsEnlargedAlone) {
+  VideoState state;
+  state.mode = ScreenMode::Graphics;
+  state.background = 1;
+  for (int y = 0; y < VideoState::kHeight; ++y) {
+    for (int x = 0; x < VideoState::kWidth; ++x)
+      state.pixel(x, y) = static_cast<std::uint8_t>((x * 7 + y * 3) % 4);
+  }
+  const ScreenImage before = renderScreen(state, true);
+  const struct {
+    int width, height;
+    int firstRow, endRow;  // the picture rows changed
+  } cases[] = {
+      {640, 480, 0, 16},  {1280, 960, 192, 208}, {1000, 750, 384, 400},
+      {1344, 1008, 1, 2}, {2560, 1920, 99, 301}, {300, 200, 50, 51},
+  };
+  for (const auto& [width, height, firstRow, endRow] : cases) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " rows " +
+                 std::to_string(firstRow) + "-" + std::to_string(endRow));
+    ScreenImage after = before;
+    for (int y = firstRow; y < endRow; ++y) {
+      for (int x = 0; x < ScreenImage::kWidth; ++x)
+        after.set(x, y, Rgb{0xFF, static_cast<std::uint8_t>(x), 0x55});
+    }
+    const RgbPicture old = enlargePicture(before, width, height);
+    const RgbPicture whole = enlargePicture(after, width, height);
+    PictureEnlarger enlarger(width, height);
+    const PictureEnlarger::Rows rows = enlarger.rowsShowing(firstRow, endRow);
+    ASSERT_LT(rows.first, rows.end);
+    const std::size_t pitch = std::size_t(width) * 3;
+    for (int y = 0; y < height; ++y) {
+      const bool same = std::equal(old.rgb.begin() + y * pitch, old.rgb.begin() + (y + 1) * pitch,
+                                   whole.rgb.begin() + y * pitch);
+      EXPECT_TRUE(same || (y >= rows.first && y < rows.end)) << "row " << y;
+    }
+    std::vector<std::uint8_t> band(pitch * (rows.end - rows.first));
+    enlarger.enlarge(after, rows, band.data(), pitch);
+    EXPECT_TRUE(std::equal(band.begin(), band.end(), whole.rgb.begin() + rows.first * pitch));
+  }
 }
 
 }  // namespace
