@@ -19,10 +19,21 @@ bool blinkVisibleAt(std::uint64_t milliseconds);
 
 class PictureWatch {
  public:
+  // Picture rows first to end - 1: the rows that changed at the last refresh.
+  struct Rows {
+    int first = 0;
+    int end = 0;
+  };
+
   // The picture shown is not the video memory as it is, in the blink phase of the moment.
   bool isOld(std::uint64_t now) const;
   // The video memory's picture in the blink phase of the moment, from now on the one shown.
   const ScreenImage& refresh(std::uint64_t now);
+  // The picture shown.
+  const ScreenImage& image() const { return image_; }
+  // The rows of the picture that differ from the one shown before the last refresh: every row
+  // after the first refresh and after forget().
+  Rows changedRows() const { return changed_; }
   // The colour around the picture shown.
   Rgb border() const { return border_; }
   // Milliseconds until the blinking characters shown change phase; none when none are shown.
@@ -32,6 +43,7 @@ class PictureWatch {
 
  private:
   ScreenImage image_;
+  Rows changed_;
   Rgb border_{};
   std::uint64_t shownChanges_ = 0;
   bool shownOnce_ = false;
