@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "host/picture/icon_image.h"
@@ -30,6 +31,35 @@ int displayFittingScale(std::optional<int> asked) {
   return fittingScale(asked, usable.w, usable.h);
 }
 
+// Whether the renderer draws on the processor: SDL's own software renderer, or GL from a
+// software rasteriser, which enlarges every frame pixel by pixel on the processor too.
+bool rasterisesInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0)
+    return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) != 0)
+    return true;
+  if (std::string_view(info.name).rfind("opengl", 0) != 0)
+    return false;
+  // The renderer's GL context is the current one on this thread.
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  GetString getString = nullptr;
+  void* address = SDL_GL_GetProcAddress("glGetString");
+  if (address == nullptr)
+    return false;
+  std::memcpy(&getString, &address, sizeof getString);
+  const unsigned char* name = getString(kGlRenderer);
+  if (name == nullptr)
+    return false;
+  const std::string_view rasteriser(reinterpret_cast<const char*>(name));
+  for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (rasteriser.find(software) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<StartError> SdlWindow::open(const WindowSettings& settings, WindowTitle& title) {
@@ -46,16 +76,18 @@ std::optional<StartError> SdlWindow::open(const WindowSettings& settings, Window
   showIcon();
   renderer_.reset(
       SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (!renderer_)
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer_)
-    return deviceError(sdlProblem("cannot draw in the window"));
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
-                                   SDL_TEXTUREACCESS_STREAMING, ScreenImage::kWidth,
-                                   ScreenImage::kHeight));
-  if (!texture_)
-    return deviceError(sdlProblem("cannot draw in the window"));
-  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+  if (!renderer_ || rasterisesInSoftware(renderer_.get())) {
+    renderer_.reset();
+    if (!surface_.open(window_.get()))
+      return deviceError(sdlProblem("cannot draw in the window"));
+  } else {
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
+                                     SDL_TEXTUREACCESS_STREAMING, ScreenImage::kWidth,
+                                     ScreenImage::kHeight));
+    if (!texture_)
+      return deviceError(sdlProblem("cannot draw in the window"));
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+  }
 
   SDL_DisplayMode mode{};
   const int refresh = SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0
@@ -112,32 +144,48 @@ bool SdlWindow::hasNewPicture(Uint64 now) const {
 
 void SdlWindow::drawFrame() {
   const Uint64 now = SDL_GetTicks64();
-  if (watch_.isOld(now)) {
-    const ScreenImage& image = watch_.refresh(now);
-    SDL_UpdateTexture(texture_.get(), nullptr, image.rgb.data(), ScreenImage::kWidth * 3);
-    windowChanged_ = true;
-  }
-  if (!windowChanged_)
+  const bool newPicture = watch_.isOld(now);
+  const ScreenImage& image = newPicture ? watch_.refresh(now) : watch_.image();
+  if (!newPicture && !windowChanged_)
     return;
+  const bool whole = windowChanged_;
   windowChanged_ = false;
+  const PictureWatch::Rows changed = newPicture ? watch_.changedRows() : PictureWatch::Rows{};
+  if (!renderer_) {
+    surface_.show(image, changed, watch_.border(), whole);
+    return;
+  }
+  if (changed.end > changed.first) {
+    const SDL_Rect rows{0, changed.first, ScreenImage::kWidth, changed.end - changed.first};
+    SDL_UpdateTexture(texture_.get(), &rows,
+                      image.rgb.data() + std::size_t(changed.first) * ScreenImage::kWidth * 3,
+                      ScreenImage::kWidth * 3);
+  }
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-  showPicture(scalePicture(width, height));
+  showPicture(scalePicture(width, height), changed);
   SDL_RenderPresent(renderer_.get());
 }
 
 // The sharp way to any size: the picture is first enlarged by the largest whole numbers that
 // do not pass the final size, every pixel copied, and only that is filtered linearly to the
 // final size. So every stroke keeps its width to within the filter's soft edge, where nearest
-// pixels alone would drop or double strokes at a size that is no whole multiple.
-void SdlWindow::showPicture(const PictureScale& scale) {
+// pixels alone would drop or double strokes at a size that is no whole multiple. The
+// enlargement is kept from frame to frame, and only its changed rows are made again.
+void SdlWindow::showPicture(const PictureScale& scale, PictureWatch::Rows changed) {
   SDL_Renderer* renderer = renderer_.get();
-  SDL_Texture* source = prescaled(scale.across, scale.down);
+  SDL_Texture* source = prescaled(scale.across, scale.down, changed);
   if (source != nullptr) {
-    SDL_SetRenderTarget(renderer, source);
-    SDL_RenderCopy(renderer, texture_.get(), nullptr, nullptr);
-    SDL_SetRenderTarget(renderer, nullptr);
+    if (changed.end > changed.first) {
+      const int rows = changed.end - changed.first;
+      const SDL_Rect from{0, changed.first, ScreenImage::kWidth, rows};
+      const SDL_Rect to{0, changed.first * scale.down, ScreenImage::kWidth * scale.across,
+                        rows * scale.down};
+      SDL_SetRenderTarget(renderer, source);
+      SDL_RenderCopy(renderer, texture_.get(), &from, &to);
+      SDL_SetRenderTarget(renderer, nullptr);
+    }
   } else {
     source = texture_.get();  // no render targets: nearest pixels straight to the final size
   }
@@ -148,7 +196,8 @@ void SdlWindow::showPicture(const PictureScale& scale) {
   SDL_RenderCopy(renderer, source, nullptr, &picture);
 }
 
-SDL_Texture* SdlWindow::prescaled(int across, int down) {
+// The prescaled picture for these whole numbers; a new one is made whole.
+SDL_Texture* SdlWindow::prescaled(int across, int down, PictureWatch::Rows& changed) {
   if (prescaled_ && across == prescaledAcross_ && down == prescaledDown_)
     return prescaled_.get();
   prescaled_.reset();
@@ -162,6 +211,7 @@ SDL_Texture* SdlWindow::prescaled(int across, int down) {
   SDL_SetTextureScaleMode(prescaled_.get(), SDL_ScaleModeLinear);
   prescaledAcross_ = across;
   prescaledDown_ = down;
+  changed = {0, ScreenImage::kHeight};
   return prescaled_.get();
 }
 

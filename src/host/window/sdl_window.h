@@ -18,6 +18,7 @@
 #include "host/process/start_result.h"
 #include "host/window/bell_sound.h"
 #include "host/window/key_events.h"
+#include "host/window/surface_picture.h"
 #include "host/window/window_keyboard.h"
 #include "host/window/window_settings.h"
 
@@ -54,11 +55,14 @@ class SdlWindow {
   void toggleFullscreen();
   void toggleCoveringDisplay();
   void saveScreen();
-  void showPicture(const PictureScale& scale);
-  SDL_Texture* prescaled(int across, int down);
+  void showPicture(const PictureScale& scale, PictureWatch::Rows changed);
+  SDL_Texture* prescaled(int across, int down, PictureWatch::Rows& changed);
 
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
+  // None where the display's renderer would rasterise in software: the picture is then drawn
+  // on the processor into the window's pixels.
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
+  SurfacePicture surface_;
   std::unique_ptr<SDL_Texture, SdlDeleter> texture_;  // the 640x400 picture
   // The picture prescaled by whole numbers with nearest pixels, the source of the final
   // linear scaling; made again when the whole numbers change.
