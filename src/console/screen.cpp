@@ -99,6 +99,14 @@ bool drawSegment(VideoState& state, float x1, float y1, float x2, float y2, std:
     // A level line or a point: every step keeps the end points' own minor coordinate.
     if (ay < 0.0 || ay > minorLast)
       return false;
+    if (!steep) {
+      // A run of one pixel row, side by side in the video memory.
+      std::uint8_t* const begin = &state.pixel(static_cast<int>(first), static_cast<int>(ay));
+      std::uint8_t* const end = begin + (static_cast<int>(last) - static_cast<int>(first) + 1);
+      changed = std::any_of(begin, end, [value](std::uint8_t pixel) { return pixel != value; });
+      std::fill(begin, end, value);
+      return changed;
+    }
     for (int major = static_cast<int>(first); major <= static_cast<int>(last); ++major)
       plot(major, static_cast<int>(ay));
     return changed;
