@@ -47,7 +47,7 @@ median() {
   sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-echo "cores: $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cores: $(nproc --all) ($(nproc) for this run), load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in typing drawing; do
   script=$work/$name.keys
   : >"$work/one_pass.ns"

@@ -61,7 +61,7 @@ window_of() {
   echo "$window"
 }
 
-echo "cores: $(nproc), load average: $(cut -d' ' -f1-3 /proc/loadavg), keldrav on core $core"
+echo "cores: $(nproc --all), load average: $(cut -d' ' -f1-3 /proc/loadavg), both on core $core"
 : >keldrav.txt
 : >baseline.txt
 for ((pair = 0; pair < pairs; ++pair)); do
