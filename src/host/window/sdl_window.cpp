@@ -78,9 +78,14 @@ std::optional<StartError> SdlWindow::open(const WindowSettings& settings, Window
       SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!renderer_ || rasterisesInSoftware(renderer_.get())) {
     renderer_.reset();
-    if (!surface_.open(window_.get()))
-      return deviceError(sdlProblem("cannot draw in the window"));
-  } else {
+    // A window without pixels of its own still has SDL's software renderer.
+    if (!surface_.open(window_.get())) {
+      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+      if (!renderer_)
+        return deviceError(sdlProblem("cannot draw in the window"));
+    }
+  }
+  if (renderer_) {
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB24,
                                      SDL_TEXTUREACCESS_STREAMING, ScreenImage::kWidth,
                                      ScreenImage::kHeight));

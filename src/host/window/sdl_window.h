@@ -59,8 +59,8 @@ class SdlWindow {
   SDL_Texture* prescaled(int across, int down, PictureWatch::Rows& changed);
 
   std::unique_ptr<SDL_Window, SdlDeleter> window_;
-  // None where the display's renderer would rasterise in software: the picture is then drawn
-  // on the processor into the window's pixels.
+  // None where the display's renderer would rasterise in software and the window has pixels
+  // of its own: the picture is then drawn on the processor into them.
   std::unique_ptr<SDL_Renderer, SdlDeleter> renderer_;
   SurfacePicture surface_;
   std::unique_ptr<SDL_Texture, SdlDeleter> texture_;  // the 640x400 picture
