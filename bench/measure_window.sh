@@ -25,7 +25,7 @@ cc -O2 -o watch_keys "$source_dir/bench/watch_keys.c" -lX11
 cc -O2 -o window_baseline "$source_dir/bench/window_baseline.c" $(sdl2-config --cflags --libs)
 
 Xvfb -displayfd 3 -screen 0 "${SCREEN:-1920x1080}x24" 3>display.txt >/dev/null 2>&1 &
-for wait in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s display.txt ] && break; sleep 0.1; done
 export DISPLAY=:$(cat display.txt)
 
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {print sum}'; }

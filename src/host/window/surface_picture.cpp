@@ -20,6 +20,8 @@ void SurfacePicture::show(const ScreenImage& picture, PictureWatch::Rows changed
   if (surface == nullptr)
     return;
   const PictureScale scale = scalePicture(surface->w, surface->h);
+  if (scale.x + scale.width > surface->w || scale.y + scale.height > surface->h)
+    return;  // a window too small for a pixel of the picture
   if (!enlarger_ || enlarger_->width() != scale.width || enlarger_->height() != scale.height) {
     enlarger_.emplace(scale.width, scale.height);
     whole = true;
