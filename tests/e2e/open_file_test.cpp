@@ -77,7 +77,7 @@ TEST(OpenFileTest, TheFileIsLoadedAndPlayedAndTheKeysThatFollowDriveTheRun) {
 TEST(OpenFileTest, NamesTheProgramCannotLoadAreRefusedAtOnce) {
   const std::string folder = freshDirectory("signals");
   for (const char* name : {"my signal.txt", "signal.text", "longername.txt", "con.txt", "Wave.txt",
-                           "WAVE.TXT", "ok.txt", "seña.txt", "€uro.txt"}) {
+                           "WAVE.TXT", "ok.txt", "€uro.txt", "nul.txt"}) {
     writeFile(folder + "/" + name, wave().file);
   }
   std::filesystem::create_directory(folder + "/DIR.TXT");
@@ -86,13 +86,17 @@ TEST(OpenFileTest, NamesTheProgramCannotLoadAreRefusedAtOnce) {
     std::string line;
   } cases[] = {
       {{folder + "/my signal.txt"},
-       folder + "/my signal.txt: not a DOS file name (up to 8 characters, a dot and up to 3, "
-                "without blanks), so the program cannot load it; rename or copy it to such a name"},
+       folder +
+           "/my signal.txt: not a DOS file name (up to 8 characters, a dot and up to 3, "
+           "no blank first or last), so the program cannot load it; rename or copy it to such a "
+           "name"},
       {{folder + "/signal.text"}, folder + "/signal.text: not a DOS file name"},
       {{folder + "/longername.txt"}, folder + "/longername.txt: not a DOS file name"},
       {{folder + "/€uro.txt"}, folder + "/€uro.txt: not a DOS file name"},
       {{folder + "/con.txt"},
        folder + "/con.txt: the name of a DOS device, so the program cannot load it"},
+      {{folder + "/nul.txt"},
+       folder + "/nul.txt: the name of a DOS device, so the program cannot load it"},
       {{folder + "/Wave.txt"},
        folder + "/Wave.txt: WAVE.TXT in the same folder has the same DOS name and would be "
                 "loaded instead"},
@@ -112,12 +116,33 @@ TEST(OpenFileTest, NamesTheProgramCannotLoadAreRefusedAtOnce) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_FALSE(std::filesystem::exists(run.dir + "/port.raw"));
   }
-  // A name with a code page 437 letter is a DOS name: it is typed as that letter.
-  const RunResult spanish = runKeldrav({.script = "Esc wait 1 \"s\" Enter",
-                                        .arguments = {folder + "/seña.txt"},
-                                        .record = "port.raw"});
-  EXPECT_EQ(spanish.status, 0) << spanish.err;
-  EXPECT_EQ(spanish.record, wave().pass);
+}
+
+// Whatever the program saves, keldrav opens by its name: a code page 437 letter typed as that
+// letter, a blank inside the name, no extension.
+TEST(OpenFileTest, NamesTheProgramSavesAreOpened) {
+  const std::string folder = freshDirectory("signals");
+  for (const char* name : {"seña.txt", "É.TXT", "MY WAVE", "PRUEBA"}) {
+    SCOPED_TRACE(name);
+    writeFile(folder + "/" + name, wave().file);
+    const RunResult run = runKeldrav({.script = "Esc wait 1 \"s\" Enter",
+                                      .arguments = {folder + "/" + name},
+                                      .record = "port.raw"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.record, wave().pass);
+  }
+  // The names the program gives what it saves, opened again.
+  const RunResult saves = runKeldrav(
+      {.script = kToMenu + "\"g\" Enter \"my wave\" Enter wait 1 Esc Esc wait 1 \"g\" Enter "
+                           "\"prueba\" Enter wait 1 Esc Esc wait 1 \"s\" Enter",
+       .arguments = {"--drive=" + folder}});
+  ASSERT_EQ(saves.status, 0) << saves.err;
+  for (const char* name : {"MY WAVE", "PRUEBA"}) {
+    SCOPED_TRACE(name);
+    const RunResult run =
+        runKeldrav({.script = "Esc wait 1 \"s\" Enter", .arguments = {folder + "/" + name}});
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
 }
 
 // Started from the desktop menu, drive C: is the documents folder's keldrav (made at once) and

@@ -3,48 +3,11 @@
 #include "host/drive/file_to_open.h"
 
 #include <filesystem>
-#include <optional>
-#include <string_view>
 
 #include "host/drive/dos_drive.h"
-#include "pc/code_page_437.h"
-#include "storage/dos_name.h"
+#include "host/drive/loadable_name.h"
 
 namespace keldrav {
-namespace {
-
-// The name in the PC's character set, when each of its characters has a code there.
-std::optional<std::string> pcCodesOf(std::string_view name) {
-  const auto characters = decodeUtf8(name);
-  if (!characters)
-    return std::nullopt;
-  std::string codes;
-  for (const char32_t character : *characters) {
-    const auto code = codeOfUnicode(character);
-    if (!code)
-      return std::nullopt;
-    codes.push_back(static_cast<char>(*code));
-  }
-  return codes;
-}
-
-// The DOS name that the program opens for the name typed at the load screen, when it is the
-// name as it stands, upper case apart: nothing cut short, no blank the answer line would trim.
-std::optional<std::string> wholeDosName(const std::string& codes) {
-  if (codes.find_first_of(" \\/") != std::string::npos)
-    return std::nullopt;
-  const ResolvedName resolved = resolveDosName(codes, 'C', [](char drive) {
-    return drive == 'C' ? std::optional<std::string>("") : std::nullopt;
-  });
-  std::string upper;
-  for (const char c : codes)
-    upper.push_back(upperCase(c));
-  if (resolved.error != ErrorNumber::None || resolved.path != "C:\\" + upper)
-    return std::nullopt;
-  return upper;
-}
-
-}  // namespace
 
 StartResult<FileToOpen> locateFileToOpen(const std::string& path) {
   namespace fs = std::filesystem;
@@ -59,16 +22,10 @@ StartResult<FileToOpen> locateFileToOpen(const std::string& path) {
   FileToOpen file;
   file.name = given.filename().string();
   file.folder = given.has_parent_path() ? given.parent_path().string() : ".";
-  const auto codes = pcCodesOf(file.name);
-  const auto dosName = codes ? wholeDosName(*codes) : std::nullopt;
-  if (!dosName) {
-    return usageError(path +
-                      ": not a DOS file name (up to 8 characters, a dot and up to 3, without "
-                      "blanks), so the program cannot load it; rename or copy it to such a name");
-  }
-  if (namesDosDevice(*dosName))
-    return usageError(path + ": the name of a DOS device, so the program cannot load it");
-  const std::string reached = hostEntryFor(file.folder, *dosName);
+  const LoadableName loadable = loadableName(file.name);
+  if (!loadable.dosName)
+    return usageError(path + ": " + loadable.problem);
+  const std::string reached = hostEntryFor(file.folder, *loadable.dosName);
   if (reached != file.name) {
     return usageError(path + ": " + reached +
                       " in the same folder has the same DOS name and would be loaded instead");

@@ -15,8 +15,8 @@ struct FileToOpen {
 };
 
 // The file's folder and name; a usage error when there is no such file, when it is no
-// regular file, or when its name is no DOS name (8.3, no blanks, in code page 437) that the
-// drive would resolve to this same file.
+// regular file, or when the load screen would not find it by its name (loadableName) or
+// would find another file of the folder first.
 StartResult<FileToOpen> locateFileToOpen(const std::string& path);
 
 }  // namespace keldrav
