@@ -28,36 +28,6 @@ constexpr off_t kRiffSizeOffset = 4;
 constexpr off_t kDataSizeOffset = 40;
 constexpr std::uint32_t kRiffSizeOfEmpty = PortRecord::kWavHeaderSize - 8;
 
-void putLittle16(std::uint8_t* at, std::uint16_t value) {
-  at[0] = static_cast<std::uint8_t>(value);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void putLittle32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-}
-
-// RIFF, a PCM format chunk of 8-bit unsigned mono samples, and an empty data chunk.
-std::array<std::uint8_t, PortRecord::kWavHeaderSize> wavHeader(unsigned rate) {
-  std::array<std::uint8_t, PortRecord::kWavHeaderSize> header{};
-  std::uint8_t* h = header.data();
-  std::memcpy(h, "RIFF", 4);
-  putLittle32(h + 4, kRiffSizeOfEmpty);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
-  putLittle32(h + 16, 16);    // format chunk size
-  putLittle16(h + 20, 1);     // PCM
-  putLittle16(h + 22, 1);     // mono
-  putLittle32(h + 24, rate);  // samples per second
-  putLittle32(h + 28, rate);  // bytes per second: one byte a sample
-  putLittle16(h + 32, 1);     // block align
-  putLittle16(h + 34, 8);     // bits per sample
-  std::memcpy(h + 36, "data", 4);
-  putLittle32(h + 40, 0);
-  return header;
-}
-
 // One 4-byte header field in place; errno tells why when it fails.
 bool writeFieldAt(int fd, const std::uint8_t* field, off_t offset) {
   const ssize_t written = ::pwrite(fd, field, 4, offset);
@@ -136,7 +106,7 @@ StartResult<std::unique_ptr<PortRecord>> PortRecord::open(const std::string& pat
   std::unique_ptr<PortRecord> record(
       new PortRecord(name, wav, settings, fd, std::move(clock), warnings));
   if (wav) {
-    auto header = wavHeader(settings.rate);
+    auto header = wavHeader(settings.rate, 0);
     if (!record->seekable_) {
       // A stream cannot be gone back to: its sizes say "unknown length".
       putLittle32(header.data() + kRiffSizeOffset, 0xFFFFFFFF);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/machine/port_samples.h"
 #include "host/machine/port_sink.h"
 #include "host/port/port_clock.h"
 #include "host/process/start_result.h"
@@ -15,16 +16,13 @@
 
 namespace keldrav {
 
-// The sample rate of --audio and of a .wav record when --rate is not given.
-inline constexpr unsigned kDefaultPortRate = 44100;
-
 // A name ending in .wav, in any case, records a WAV file.
 bool isWavName(const std::string& path);
 
 class PortRecord final : public PortSink {
  public:
   static constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 30;  // 1 GiB
-  static constexpr std::uint32_t kWavHeaderSize = 44;
+  static constexpr std::uint32_t kWavHeaderSize = keldrav::kWavHeaderSize;
 
   struct Settings {
     unsigned rate = kDefaultPortRate;  // the WAV sample rate, and how often the clock is looked at

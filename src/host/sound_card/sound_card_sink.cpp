@@ -6,6 +6,7 @@
 // card's pulls; the device is open only while bytes come.
 #include "host/sound_card/sound_card_sink.h"
 
+#include "host/machine/port_samples.h"
 #include "host/sound/sound_system.h"
 
 #include <SDL.h>
@@ -78,16 +79,10 @@ StartResult<std::unique_ptr<PortSink>> openSoundCard(unsigned rate, unsigned vol
   return std::unique_ptr<PortSink>(std::move(*opened));
 }
 
-std::uint8_t SoundCardSink::level(std::uint8_t value, unsigned volume) {
-  const int scaled = (value - 128) * static_cast<int>(std::min(volume, 100u));
-  const int rounded = (scaled >= 0 ? scaled + 50 : scaled - 50) / 100;
-  return static_cast<std::uint8_t>(128 + rounded);
-}
-
 SoundCardSink::SoundCardSink(unsigned rate, unsigned volume, Warnings warnings)
     : rate_(rate), warnings_(warnings), buffer_(std::max(2u, rate / 20)) {
   for (unsigned value = 0; value < levels_.size(); ++value)
-    levels_[value] = level(static_cast<std::uint8_t>(value), volume);
+    levels_[value] = sampleLevel(static_cast<std::uint8_t>(value), volume);
 }
 
 SoundCardSink::~SoundCardSink() {

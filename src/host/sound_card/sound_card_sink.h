@@ -27,10 +27,6 @@ class SoundCardSink final : public PortSink {
   static StartResult<std::unique_ptr<SoundCardSink>> open(unsigned rate, unsigned volume,
                                                           Warnings warnings);
 
-  // The sample the card plays for a port byte at volume percent (0 to 100): the byte's distance
-  // from the midpoint 128 scaled, rounded half away from the midpoint.
-  static std::uint8_t level(std::uint8_t value, unsigned volume);
-
   // Lets the buffered samples play out, then closes the device.
   ~SoundCardSink() override;
   SoundCardSink(const SoundCardSink&) = delete;

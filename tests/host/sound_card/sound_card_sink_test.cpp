@@ -4,6 +4,8 @@
 // gives one line.
 #include "host/sound_card/sound_card_sink.h"
 
+#include "host/machine/port_samples.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,7 +92,7 @@ TEST(SoundCardSink, TheVolumeScalesAroundTheMidpoint) {
   };
   for (const auto& [volume, value, level] : cases) {
     SCOPED_TRACE(std::to_string(volume) + " % of " + std::to_string(value));
-    EXPECT_EQ(SoundCardSink::level(value, volume), level);
+    EXPECT_EQ(sampleLevel(value, volume), level);
   }
   TempDir dir;
   ScopedEnvironment environment;
