@@ -5,6 +5,9 @@
 
 namespace keldrav {
 
+// The exit status of a break (Ctrl-C or Ctrl-Break) in an answer line.
+inline constexpr int kBreakStatus = 130;
+
 struct ProgramEnd {
   int status = 0;  // the process exit status
   // "Hit any key to return to system", when both streams are the console

@@ -19,7 +19,6 @@ namespace keldrav {
 namespace {
 
 constexpr std::size_t kMaxLineLength = 255;
-constexpr int kBreakStatus = 130;
 
 bool isWordCharacter(char character) {
   return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
