@@ -63,7 +63,8 @@ CASES = [
 # download must be the native one, sample for sample.
 def typed(text):
     names = {'.': 'Period', ' ': 'Space', 'Enter': 'Enter'}
-    return [(names.get(character) or 'Key' + character.upper(), character) for character in text]
+    return [(names.get(character) or ('Digit' if character.isdigit() else 'Key') + character.upper(),
+             character) for character in text]
 
 
 ENTER = [('Enter', 'Enter')]
@@ -98,7 +99,10 @@ class KeyboardCase:
     saved: str  # the file the keys save
     upload: str = None  # a file of tests/web put on drive C: first
     through_link: bool = False  # put there by opening its shared link in a fresh browser
+    # opened as `keldrav FILE` opens it: by the link, or by a tap on its name in the listing
+    opened: bool = False
     by_keypad: bool = False  # the keypad's taps against the keyboard's keys, in a phone's screen
+    keyboard: bool = True  # typed on the keyboard too (else the keypad's run against the native)
     viewport: dict = None
     # What played, as the page shows and gives it: the strip's pass, the WAV download (and
     # the screenshot's picture), against the native run's record.
@@ -117,6 +121,8 @@ def keys_of(steps):
             keys.append((code, key))
         elif step[0] == 'type':
             keys += typed(step[1])
+        elif step[0] == 'enter':
+            keys += ENTER
     return keys
 
 
@@ -146,12 +152,33 @@ KEYBOARD_CASES = [
         [('type', 'WAVE.TXT')] + key('Enter', 'Escape') + [('type', 'g')] + key('Enter') +
         [('type', 'copy.txt')] + key('Enter', 'Escape', 'Escape') + [('type', 's')] + key('Enter'),
         'COPY.TXT', upload='wave.txt', played=True),
+    # A shared link, and a tap on a file's name, open the file as `keldrav FILE` does: it plays
+    # at once, and the keys that follow save it again.
     KeyboardCase(
-        'a shared link\'s file opened in a fresh browser, loaded, played and saved again',
-        [('type', ' ')] + key('Escape', 'Escape') + [('type', 'c')] + key('Enter') +
-        [('type', 'wave.txt')] + key('Enter', 'Escape') + [('type', 'g')] + key('Enter') +
+        'a shared link\'s file opened in a fresh browser, played at once and saved again',
+        [('snap', 'playing')] + key('Escape') + [('type', 'g')] + key('Enter') +
         [('type', 'copy.txt')] + key('Enter', 'Escape', 'Escape') + [('type', 's')] + key('Enter'),
-        'COPY.TXT', upload='wave.txt', through_link=True),
+        'COPY.TXT', upload='wave.txt', through_link=True, opened=True),
+    KeyboardCase(
+        'a file tapped in the drive\'s list, played at once and saved again',
+        [('snap', 'playing')] + key('Escape') + [('type', 'g')] + key('Enter') +
+        [('type', 'copy.txt')] + key('Enter', 'Escape', 'Escape') + [('type', 's')] + key('Enter'),
+        'COPY.TXT', upload='wave.txt', opened=True, viewport=PHONE),
+    # A click on a control, then keys: they go to the program, not to the control.
+    KeyboardCase(
+        'keys after a click on a control reach the program',
+        [('click', '#screenshot'), ('type', ' ')] + key('Escape', 'Escape') + [('type', 'g')] +
+        [('click', '#screenshot')] + key('Enter') + [('type', 'click.txt')] + [('click', '#volume')] +
+        key('Enter', 'Escape', 'Escape') + [('type', 's')] + key('Enter'),
+        'CLICK.TXT'),
+    # Forty characters at once through the text field, a name that DOS cuts to ABCDEFGH.IJK:
+    # none lost to the PC's 15-key buffer; Enter in the field sends them and Enter.
+    KeyboardCase(
+        'forty keys through the keypad\'s text field, none lost',
+        pen('5888' + '6' * 6) + key('Escape', 'Escape', 'KeyG', 'Enter') +
+        [('type', 'abcdefghijklmnopqrstuvwxyz0123456789abcd'), ('enter',)] +
+        key('Escape', 'Escape', 'KeyS', 'Enter'),
+        'ABCDEFGH.IJK', by_keypad=True, viewport=PHONE, keyboard=False),
     # A phone user's drawing, play, save and load with touch alone.
     KeyboardCase(
         'the keypad\'s taps against the keyboard\'s keys on a phone\'s screen',
@@ -233,6 +260,18 @@ class Browser:
 
     def pid(self):
         return self._process.pid
+
+    def new_tab(self):
+        """Another tab of the same browser, on the same storage; the calls go to it from now."""
+        target = self.call('Target.createTarget', {'url': 'about:blank'})['targetId']
+        self._session = self.call('Target.attachToTarget',
+                                  {'targetId': target, 'flatten': True})['sessionId']
+        self.call('Runtime.enable', session=True)
+        self.call('Page.enable', session=True)
+        return self._session
+
+    def use_tab(self, session):
+        self._session = session
 
     def close(self):
         self._process.kill()
@@ -318,7 +357,7 @@ PAGE_RESULTS = """(() => {
 def run_native(keldrav, script, work, drive, case, more=()):
     snapshots_dir = tempfile.mkdtemp(dir=work)
     command = [keldrav, '--video=none', '--port=none', '--keys=' + script,
-               '--snapshots=' + snapshots_dir, '--drive=' + drive, *more]
+               '--snapshots=' + snapshots_dir, *(['--drive=' + drive] if drive else []), *more]
     if not case.stdout_on_page:
         command.append('--stdout-console')
     done = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
@@ -387,11 +426,24 @@ def put_on_drive(browser, path):
                      % os.path.basename(path), 'the file on drive C:')
 
 
+def middle(browser, selector):
+    return browser.evaluate("(() => { const element = document.querySelector('%s'); "
+                            "element.scrollIntoView({ block: 'nearest' }); "
+                            "const box = element.getBoundingClientRect(); return [box.x + box.width / 2, "
+                            "box.y + box.height / 2]; })()" % selector)
+
+
+def click(browser, selector):
+    """A mouse's click in the middle of the element."""
+    x, y = middle(browser, selector)
+    for kind in ('mousePressed', 'mouseReleased'):
+        browser.call('Input.dispatchMouseEvent', {'type': kind, 'x': x, 'y': y, 'button': 'left',
+                                                  'clickCount': 1}, session=True)
+
+
 def tap(browser, selector):
     """A finger's tap in the middle of the element."""
-    box = browser.evaluate("(() => { const box = document.querySelector('%s')"
-                           ".getBoundingClientRect(); return [box.x + box.width / 2, "
-                           "box.y + box.height / 2]; })()" % selector)
+    box = middle(browser, selector)
     point = {'x': box[0], 'y': box[1]}
     browser.call('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [point]},
                  session=True)
@@ -418,15 +470,28 @@ def interactive_run(address, work, case, by_keypad, pace):
         browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
         if case.upload and case.through_link:
             told = browser.evaluate("document.getElementById('notice').textContent")
-            if case.upload not in told or 'menu' not in told:
+            if case.upload not in told or 'plays now' not in told:
                 raise RuntimeError('opening the link told %r' % told)
         elif case.upload:
             put_on_drive(browser, os.path.join(case.scripts, case.upload))
+            if case.opened:
+                browser.evaluate('window.beforeTheTap = true')
+                tap(browser, '#files button.file-name')
+                browser.wait_for("typeof beforeTheTap === 'undefined' && typeof webPage !== "
+                                 "'undefined' && webPage.running()", 'the page opened for the file')
         for step in case.steps:
+            if step[0] == 'click':
+                click(browser, step[1])
+                continue
             if step[0] == 'snap':
                 snapshots.append((step[1], browser.wait_for(SCREEN_TEXT, 'the screen')))
                 continue
-            if by_keypad and step[0] == 'key':
+            if step[0] == 'enter':
+                # Enter on the keyboard, in the text field when the keypad typed last.
+                for kind in ('keyDown', 'keyUp'):
+                    browser.call('Input.dispatchKeyEvent', {'type': kind, 'code': 'Enter',
+                                                            'key': 'Enter'}, session=True)
+            elif by_keypad and step[0] == 'key':
                 tap(browser, '#keypad [data-code="%s"]' % step[1])
             elif by_keypad:
                 tap(browser, '#typed')
@@ -516,7 +581,7 @@ def shared_link(address, work, case):
         browser.open(address + '/index.html')
         browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
         put_on_drive(browser, os.path.join(case.scripts, case.upload))
-        browser.evaluate("document.querySelector('#files li button').click()")
+        browser.evaluate("document.querySelector('#files li button[title^=\"a link\"]').click()")
         return browser.wait_for("document.getElementById('shared-link').value", 'the link')
     finally:
         browser.close()
@@ -530,13 +595,22 @@ def keyboard_problems(keldrav, address, work, case):
     with open(script, 'w', encoding='utf-8') as file:
         file.write(script_of(keys_of(case.steps)))
     record = os.path.join(work, 'played.wav')
-    native = run_native(keldrav, script, work, drive, Case('', [], []),
-                        ['--record=' + record] if case.played else [])
+    more = ['--record=' + record] if case.played else []
+    if case.opened:
+        more.append(os.path.join(drive, case.upload))
+    native = run_native(keldrav, script, work, None if case.opened else drive, Case('', [], []),
+                        more)
     with open(os.path.join(drive, case.saved), encoding='latin-1', newline='') as file:
         native_file = file.read()
     pace = random.Random(case.name)
-    snapshots, status, page_file, played = interactive_run(address, work, case, False, pace)
     problems = []
+    if not case.keyboard:
+        _, status, page_file, _ = interactive_run(address, work, case, True, pace)
+        if status != '0' or page_file != native_file:
+            problems.append('status %s; %s by the keypad differs from the native one: %s'
+                            % (status, case.saved, sample_differences(native_file, page_file)))
+        return problems
+    snapshots, status, page_file, played = interactive_run(address, work, case, False, pace)
     if native.status != '0' or status != '0':
         problems.append('status %s natively, %s in the page, not 0' % (native.status, status))
     if page_file != native_file:
@@ -693,8 +767,8 @@ def shared_link_over_a_kept_file_problems(address, work):
     return problems
 
 
-# A stored entry of drive C: that the storage cannot read (its time a number, not a date):
-# the next save ends with the page's notice and the program goes on to its end.
+# A stored entry of drive C: of another form (its time a number, not a date): the next save
+# stores its own file and the program goes on to its end.
 CORRUPT_ENTRY = """new Promise((resolve, reject) => {
   const opening = indexedDB.open('/drive', 21);
   opening.onerror = () => reject('cannot open the storage');
@@ -725,9 +799,302 @@ def corrupt_entry_problems(address, work):
         said = browser.evaluate("document.getElementById('notice').textContent")
     finally:
         browser.close()
-    if status != '0' or 'did not keep drive C:' not in said:
-        return ['status %s, the page said %r' % (status, said)]
+    stored = browser_drive_names(address, work, profile)
+    if status != '0' or 'KEPT.TXT' not in stored:
+        return ['status %s, the page said %r, the storage holds %s' % (status, said, stored)]
     return []
+
+
+def browser_drive_names(address, work, profile):
+    """The files a fresh page of the profile finds on its drive C:."""
+    browser = Browser(profile)
+    try:
+        browser.open(address + '/index.html')
+        browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+        return browser.evaluate("Array.from(document.querySelectorAll('#files a[download]'), "
+                                "(link) => link.download)")
+    finally:
+        browser.close()
+
+
+def started(browser, address, viewport=None, query=''):
+    if viewport:
+        use_viewport(browser, viewport)
+    browser.open(address + '/index.html' + query)
+    browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
+
+
+def press_keys(browser, keys):
+    for code, key in keys:
+        event = {'type': 'keyDown', 'code': code, 'key': key}
+        if len(key) == 1:
+            event['text'] = key
+        browser.call('Input.dispatchKeyEvent', event, session=True)
+        browser.call('Input.dispatchKeyEvent', {'type': 'keyUp', 'code': code, 'key': key},
+                     session=True)
+        browser.wait_for("_keldrav_keys_taken() || !document.getElementById('ended').hidden",
+                         'the key taken')
+
+
+NOTICE = "(!document.getElementById('notice-box') || document.getElementById('notice-box').hidden)" \
+         " ? '' : document.getElementById('notice').textContent"
+LISTED = "Array.from(document.querySelectorAll('#files a[download]'), (link) => link.download)"
+
+
+def put_files(browser, paths):
+    """Files put on drive C: through the page's file input, as a drop puts them."""
+    upload = browser.call('Runtime.evaluate', {'expression': "document.getElementById('upload')"},
+                          session=True)['result']['objectId']
+    browser.evaluate("document.getElementById('notice-box').hidden = true")
+    browser.call('DOM.setFileInputFiles', {'files': paths, 'objectId': upload}, session=True)
+    return browser.wait_for(NOTICE, 'the notice of the files')
+
+
+def files_named(work, contents):
+    folder = tempfile.mkdtemp(dir=work)
+    paths = []
+    for name, text in contents:
+        paths.append(os.path.join(folder, name))
+        with open(paths[-1], 'wb') as file:
+            file.write(text)
+    return paths
+
+
+# A signal file in the form a save writes.
+WAVE = ''.join(' %d ,' % (index * 37 % 256) for index in range(299)).encode()
+
+
+# The names the native build takes are taken, what the program could never load is refused
+# with the reason; a download keeps the DOS name; a tapped name plays at once and saves again
+# with the same numbers.
+def names_problems(address, work):
+    browser = Browser(tempfile.mkdtemp(dir=work))
+    problems = []
+    try:
+        started(browser, address)
+        said = put_files(browser, files_named(work, [('NUL.TXT', WAVE), ('\u00c9.TXT', WAVE),
+                                                     ('MY WAVE', WAVE), (' LOW', WAVE)]))
+        listed = browser.evaluate(LISTED)
+        if listed != ['MY WAVE', '\u00c9.TXT']:
+            problems.append('drive C: lists %s' % listed)
+        for refused in ('NUL.TXT: the name of a DOS device', ' LOW: not a DOS file name'):
+            if refused not in said:
+                problems.append('the notice %r does not say %r' % (said, refused))
+        if 'C::' in said:
+            problems.append('the notice %r has a doubled colon' % said)
+        folder = tempfile.mkdtemp(dir=work)
+        browser.call('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': folder})
+        click(browser, '#files a[download="MY WAVE"]')
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and 'MY WAVE' not in os.listdir(folder):
+            time.sleep(0.05)
+        if os.listdir(folder) != ['MY WAVE']:
+            problems.append('the download is %s, not MY WAVE' % os.listdir(folder))
+        browser.evaluate('window.beforeTheClick = true')
+        click(browser, '#files button.file-name[title$="\u00c9.TXT and play it"]')
+        browser.wait_for("typeof beforeTheClick === 'undefined' && typeof webPage !== 'undefined' "
+                         "&& webPage.running() && _keldrav_keys_taken()", 'the file opened')
+        press_keys(browser, ESC + typed('g') + ENTER + typed('again') + ENTER)
+        again = browser.evaluate(DOWNLOADED % 'AGAIN')
+        if again is None or again.encode('latin-1') != WAVE:
+            problems.append('AGAIN holds %r, not the numbers of the file opened' % (again or '')[:40])
+    finally:
+        browser.close()
+    return problems
+
+
+# Two tabs of one browser save a file each: neither removes the other's, a third tab finds
+# both, and the first is told of the second's.
+def two_tabs_problems(address, work):
+    for name in ('aaa', 'bbb'):
+        with open(os.path.join(work, 'site', 'scripts', name + '.keys'), 'w') as file:
+            file.write('Esc wait 1 Kp8 wait 1 Esc wait 1 Esc wait 1 "g" Enter "%s.txt" Enter '
+                       'wait 1 Esc wait 1 Esc wait 1 "s" Enter' % name)
+    browser = Browser(tempfile.mkdtemp(dir=work), dialog_answer=True)
+    try:
+        first = browser.new_tab()
+        browser.open(address + '/index.html?keys=scripts/aaa.keys&drive=browser')
+        browser.wait_for("!!document.getElementById('status')", 'the first tab\'s end')
+        browser.new_tab()
+        browser.open(address + '/index.html?keys=scripts/bbb.keys&drive=browser')
+        browser.wait_for("!!document.getElementById('status')", 'the second tab\'s end')
+        browser.new_tab()
+        started(browser, address)
+        third = browser.evaluate(LISTED)
+        browser.use_tab(first)
+        told = browser.wait_for("(() => { const listed = %s; return listed.length > 1 && listed; })()"
+                                % LISTED, 'the first tab told', 20)
+    except RuntimeError as error:
+        return [str(error)]
+    finally:
+        browser.close()
+    return [] if third == ['AAA.TXT', 'BBB.TXT'] and told == third else [
+        'the third tab lists %s, the first %s' % (third, told)]
+
+
+# A storage lowered below what a save needs: the save completes for the program, which goes
+# on; the person is told the browser did not keep it and how to download it; a file put on
+# drive C: then is refused with a notice.
+def full_storage_problems(address, work):
+    browser = Browser(tempfile.mkdtemp(dir=work))
+    problems = []
+    try:
+        started(browser, address)
+        usage = browser.evaluate('navigator.storage.estimate().then((estimate) => estimate.usage)')
+        browser.call('Storage.overrideQuotaForOrigin', {'origin': address,
+                                                        'quotaSize': int(usage) + 64}, session=True)
+        press_keys(browser, typed(' ') + [PEN['8']] * 3 + ESC + ESC + typed('g') +
+                   ENTER + typed('full.txt') + ENTER)
+        said = browser.wait_for(NOTICE, 'the notice of the save', 20)
+        if 'did not keep FULL.TXT' not in said or 'Download' not in said:
+            problems.append('the save told %r' % said)
+        press_keys(browser, ESC + ESC + typed('s') + ENTER)
+        status = browser.wait_for("!document.getElementById('ended').hidden && "
+                                  "document.getElementById('ended').dataset.status", 'the end', 20)
+        if status != '0' or browser.evaluate(DOWNLOADED % 'FULL.TXT') is None:
+            problems.append('status %s, FULL.TXT on drive C: %s'
+                            % (status, browser.evaluate(LISTED)))
+        said = put_files(browser, files_named(work, [('BIG.TXT', b'1 ,' * 50000)]))
+        if 'full' not in said or 'BIG.TXT' in browser.evaluate(LISTED):
+            problems.append('the full storage took BIG.TXT: %r' % said)
+    finally:
+        browser.close()
+    return problems
+
+
+# One limit for a link, on the file's own size: 1 MiB makes a link that opens, one byte more
+# makes none, and the person is told why.
+def link_size_problems(address, work):
+    browser = Browser(tempfile.mkdtemp(dir=work))
+    problems = []
+    try:
+        started(browser, address)
+        for name, size, linked in [('LARGEST', 1 << 20, True), ('TOOLARGE', (1 << 20) + 1, False)]:
+            put_files(browser, files_named(work, [(name, b'1' * size)]))
+            browser.evaluate("document.getElementById('shared-link').value = ''")
+            browser.evaluate("[...document.querySelectorAll('#files li')].find((item) => "
+                             "item.querySelector('a').download === '%s')"
+                             ".querySelector('button[title^=\"a link\"]').click()" % name)
+            said = browser.wait_for("(() => { const said = %s; return /link/.test(said) && said; "
+                                    "})()" % NOTICE, 'the notice of the link')
+            link = browser.evaluate("document.getElementById('shared-link').value")
+            if linked != bool(link) or (not linked and 'at most 1048576 bytes' not in said):
+                problems.append('%s: link %d characters, the page said %r' % (name, len(link), said))
+            if link:
+                opened = Browser(tempfile.mkdtemp(dir=work))
+                try:
+                    opened.open(link)
+                    told = opened.wait_for("(() => { const said = %s; return /link/.test(said) && "
+                                           "said; })()" % NOTICE, 'the notice of the link')
+                finally:
+                    opened.close()
+                if 'The link put %s' % name not in told:
+                    problems.append('%s: opening its link told %r' % (name, told))
+    finally:
+        browser.close()
+    return problems
+
+
+# A file put on drive C: whose name finds a file there, ignoring case as the program does,
+# replaces it only when the person agrees; never two files of one DOS name.
+def same_name_problems(address, work):
+    problems = []
+    for agrees, size in [(False, 4), (True, 8)]:
+        browser = Browser(tempfile.mkdtemp(dir=work), dialog_answer=agrees)
+        try:
+            started(browser, address)
+            put_files(browser, files_named(work, [('low.txt', b' 1 ,')]))
+            put_files(browser, files_named(work, [('LOW.TXT', b' 1 , 2 ,')]))
+            listed = browser.evaluate("Array.from(document.querySelectorAll('#files li'), "
+                                      "(item) => item.textContent).join('; ')")
+            asked = len(browser.dialogs)
+        finally:
+            browser.close()
+        if asked != 1 or not listed.startswith('low.txt (%d bytes)' % size) or 'LOW.TXT' in listed:
+            problems.append('answered %s: %d questions, drive C: %r' % (agrees, asked, listed))
+    return problems
+
+
+BOX = """(() => {
+  const box = document.getElementById('%s').getBoundingClientRect();
+  return [box.left, box.top, box.right, box.bottom, innerWidth, innerHeight];
+})()"""
+
+
+def inside(place):
+    left, top, right, bottom, width, height = place
+    return right - left > 1 and left >= 0 and top >= 0 and right <= width and bottom <= height
+
+
+# At every size, a tap or click on the screen leaves the title; a notice and the end (with the
+# report of an error) show inside the viewport.
+def viewport_problems(address, work):
+    problems = []
+    for name, viewport in [('360x640', dict(PHONE, width=360, height=640)), ('400x800', PHONE),
+                           ('1366x768', LAYOUTS[0][1])]:
+        browser = Browser(tempfile.mkdtemp(dir=work))
+        try:
+            started(browser, address, viewport)
+            title = browser.wait_for(SCREEN_TEXT, 'the title')
+            if viewport.get('mobile'):
+                tap(browser, '#screen')
+            else:
+                click(browser, '#screen')
+            if browser.wait_for(SCREEN_TEXT, 'the screen') == title:
+                problems.append('%s: the screen still shows the title after a touch' % name)
+            put_files(browser, files_named(work, [('NUL.TXT', b' 1 ,')]))
+            if not inside(browser.evaluate(BOX % 'notice-box')):
+                problems.append('%s: the notice at %s' % (name, browser.evaluate(BOX % 'notice-box')))
+            press_keys(browser, ESC + ESC + typed('c') + ENTER + typed('missing.txt') + ENTER + ESC)
+            status = browser.wait_for("!document.getElementById('ended').hidden && "
+                                      "document.getElementById('ended').dataset.status", 'the end')
+            report = browser.evaluate("document.getElementById('ended-report').textContent")
+            if status != '53' or 'File not found' not in report or \
+                    not inside(browser.evaluate(BOX % 'ended')):
+                problems.append('%s: status %s, the report %r, the end at %s'
+                                % (name, status, report, browser.evaluate(BOX % 'ended')))
+        finally:
+            browser.close()
+    return problems
+
+
+FULLSCREEN = "!!document.fullscreenElement || document.body.classList.contains('filling')"
+
+
+# Leaving the page with keys typed since the last save asks first, and not after a save;
+# fullscreen, the browser's or the viewport filled where the browser has none, is left by its
+# control.
+def leaving_and_fullscreen_problems(address, work):
+    problems = []
+    browser = Browser(tempfile.mkdtemp(dir=work), dialog_answer=False)
+    try:
+        started(browser, address, LAYOUTS[0][1])
+        press_keys(browser, typed(' ') + [PEN['8']] * 2)
+        browser.evaluate('window.stillHere = true; setTimeout(() => location.reload(), 0)')
+        time.sleep(1)
+        if not browser.evaluate("typeof stillHere !== 'undefined'") or len(browser.dialogs) != 1:
+            problems.append('a reload after keys asked %d questions' % len(browser.dialogs))
+        press_keys(browser, ESC + ESC + typed('g') + ENTER + typed('left.txt') + ENTER)
+        browser.evaluate('setTimeout(() => location.reload(), 0)')
+        browser.wait_for("typeof stillHere === 'undefined' && typeof webPage !== 'undefined' && "
+                         "webPage.running()", 'the page reloaded')
+        if len(browser.dialogs) != 1:
+            problems.append('a reload after a save asked a question')
+        for filling in (False, True):
+            if filling:
+                browser.evaluate("Object.defineProperty(document, 'fullscreenEnabled', "
+                                 "{ value: false })")
+            click(browser, '#fullscreen')
+            browser.wait_for("(%s) && !document.getElementById('leave-fullscreen').hidden"
+                             % FULLSCREEN, 'fullscreen and the control to leave it')
+            screen = browser.evaluate(BOX % 'screen')
+            if not inside(screen) or screen[3] - screen[1] < 600:
+                problems.append('fullscreen (filling %s): the screen at %s' % (filling, screen))
+            click(browser, '#leave-fullscreen')
+            browser.wait_for('!(%s)' % FULLSCREEN, 'fullscreen left (filling %s)' % filling, 10)
+    finally:
+        browser.close()
+    return problems
 
 
 def held_key_problems(address, work):
@@ -859,10 +1226,21 @@ def main():
                     ('key scripts that are no file of the site are refused', refused_script_problems),
                     ('a link alone does not run a key script on the browser\'s drive',
                      browser_drive_consent_problems),
-                    ('a stored entry the storage cannot read: the save ends with a notice',
+                    ('a stored entry of another form: the save is kept all the same',
                      corrupt_entry_problems),
                     ('a shared link replaces a kept file only when the person agrees',
-                     shared_link_over_a_kept_file_problems)]:
+                     shared_link_over_a_kept_file_problems),
+                    ('the names the program loads are taken, the rest refused with the reason',
+                     names_problems),
+                    ('two tabs keep each other\'s files', two_tabs_problems),
+                    ('a full storage: the save goes on, the person is told', full_storage_problems),
+                    ('one size limit for a link, on the file\'s own size', link_size_problems),
+                    ('a file of a name drive C: holds replaces it only when the person agrees',
+                     same_name_problems),
+                    ('a touch starts; the notices and the end inside the viewport',
+                     viewport_problems),
+                    ('leaving after keys asks first; fullscreen and its leaving control',
+                     leaving_and_fullscreen_problems)]:
                 if chosen not in name:
                     continue
                 try:

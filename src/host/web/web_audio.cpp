@@ -20,7 +20,7 @@ constexpr double kQueuedMostMilliseconds = 250;
 constexpr double kQueuedAfterWaitMilliseconds = 150;
 
 double millisecondsOf(std::size_t samples) {
-  return static_cast<double>(samples) * 1000 / WebAudio::kRate;
+  return static_cast<double>(samples) * 1000 / kDefaultPortRate;
 }
 
 }  // namespace

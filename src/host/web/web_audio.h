@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The page's sound as a port sink: each port byte is one 8-bit unsigned sample at 44100 a
-// second, played through the page's Web Audio, whose pace becomes the player's. Where the page
+// The page's sound as a port sink: each port byte is one 8-bit unsigned sample at the port's
+// sample rate, played through the page's Web Audio, whose pace becomes the player's. Where the page
 // has no sound running the bytes are paced by the clock at the same rate.
 #pragma once
 
@@ -8,14 +8,13 @@
 #include <span>
 #include <vector>
 
+#include "host/machine/port_samples.h"
 #include "host/machine/port_sink.h"
 
 namespace keldrav {
 
 class WebAudio final : public PortSink {
  public:
-  static constexpr unsigned kRate = 44100;
-
   void write(std::uint8_t value) override;
   // A pass at a time, handed on in blocks; the player is held back while more than about
   // 250 ms of samples wait to be played.

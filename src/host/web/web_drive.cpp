@@ -4,23 +4,43 @@
 
 #include <emscripten.h>
 
+#include <string>
+
+#include "host/drive/dos_drive.h"
 #include "host/drive/safe_save.h"
 #include "host/web/web_page.h"
 
 namespace keldrav {
+namespace {
+
+// The host path a resolved DOS path ("C:\DIR\NAME") reaches on the drive's directory.
+std::string hostPathOf(const std::string& directory, std::string_view path) {
+  std::string host = directory;
+  std::size_t start = path.find('\\');
+  while (start != std::string_view::npos) {
+    const std::size_t end = path.find('\\', start + 1);
+    host += "/" + hostEntryFor(host, path.substr(start + 1, end == std::string_view::npos
+                                                                ? std::string_view::npos
+                                                                : end - start - 1));
+    start = end;
+  }
+  return host;
+}
+
+}  // namespace
 
 OpenedFile WebDrive::openForWriting(std::string_view path) {
   const OpenedFile opened = drive_.openForWriting(path);
-  if (opened.error == ErrorNumber::None)
-    writing_.insert(static_cast<std::uint32_t>(opened.handle));
+  if (opened.error == ErrorNumber::None && !drive_.isDevice(opened.handle))
+    writing_[static_cast<std::uint32_t>(opened.handle)] = hostPathOf(directory_, path);
   return opened;
 }
 
 ErrorNumber WebDrive::close(FileHandle handle) {
-  const bool wasWriting = writing_.erase(static_cast<std::uint32_t>(handle)) > 0;
+  const auto saved = writing_.extract(static_cast<std::uint32_t>(handle));
   const ErrorNumber error = drive_.close(handle);
-  if (wasWriting && error == ErrorNumber::None && persists_)
-    page::persistDrive();
+  if (saved && error == ErrorNumber::None)
+    page::fileSaved(saved.mapped(), persists_);
   return error;
 }
 

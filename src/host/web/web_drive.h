@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Drive C: of the page: the host's DOS drive on the directory where the page keeps it, written
-// to the browser's storage whenever a save has put a file in place.
+// Drive C: of the page: the host's DOS drive on the directory where the page keeps it; each file
+// a save has put in place is written to the browser's storage, that file's entry alone.
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "host/drive/dos_drive.h"
 
@@ -12,8 +14,9 @@ namespace keldrav {
 
 class WebDrive final : public FileServices {
  public:
-  // persists: the directory is kept in the browser's storage.
-  WebDrive(DosDrive& drive, bool persists) : drive_(drive), persists_(persists) {}
+  // directory: the host directory of the drive; persists: it is kept in the browser's storage.
+  WebDrive(DosDrive& drive, std::string directory, bool persists)
+      : drive_(drive), directory_(std::move(directory)), persists_(persists) {}
 
   char currentDrive() override { return drive_.currentDrive(); }
   std::optional<std::string> currentDirectory(char drive) override {
@@ -33,8 +36,9 @@ class WebDrive final : public FileServices {
 
  private:
   DosDrive& drive_;
+  std::string directory_;
   bool persists_;
-  std::set<std::uint32_t> writing_;
+  std::map<std::uint32_t, std::string> writing_;  // each save's host path, by its handle
 };
 
 }  // namespace keldrav

@@ -7,11 +7,14 @@
 namespace keldrav {
 
 KeyState WebKeyboard::checkKey(bool quiet) {
+  handOnQueued();
   if (keys_.checkWaits(quiet)) {
     page::waitForKey();
+    handOnQueued();
     keys_.waitEnded();
   } else {
     page::yieldIfDue();
+    handOnQueued();
   }
   if (!keys_.empty())
     return KeyState::Waiting;
@@ -27,6 +30,13 @@ void WebKeyboard::discardKeys() {
   keys_.clear();
 }
 
+void WebKeyboard::handOnQueued() {
+  if (keys_.empty() && !queued_.empty()) {
+    keys_.push(queued_.front());
+    queued_.pop_front();
+  }
+}
+
 void PageBell::ring() {
   page::bell();
 }
@@ -35,6 +45,11 @@ void WebKeyboard::press(KeyPress key) {
   caughtUp_ = false;
   if (!keys_.push(key))
     page::bell();
+}
+
+void WebKeyboard::queue(KeyPress key) {
+  caughtUp_ = false;
+  queued_.push_back(key);
 }
 
 KeyState TurnTakingKeys::checkKey(bool quiet) {

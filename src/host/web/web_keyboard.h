@@ -3,6 +3,8 @@
 // key events, and a key script that gives the browser its turns while it plays.
 #pragma once
 
+#include <deque>
+
 #include "host/machine/bell.h"
 #include "host/machine/key_buffer.h"
 #include "host/machine/key_source.h"
@@ -18,14 +20,22 @@ class WebKeyboard : public KeySource {
   KeyPress takeKey() override;
   void discardKeys() override;
 
-  // A key of the page's keyboard, between the program's steps.
+  // A key of the page's keyboard, between the program's steps: into the PC's buffer, lost
+  // with a beep when it is full, as a key pressed on the PC would be.
   void press(KeyPress key);
-  // Whether a key check has found the buffer empty since the last key was pressed: the
-  // program has taken every key so far, and the next one arrives on its own.
+  // A key of the page's text field or keypad, which a person may give faster than the
+  // program takes them (a pasted name, quick taps): queued as a key script's keys are, and
+  // put in the buffer one at a time as the program takes them, so that none is lost.
+  void queue(KeyPress key);
+  // Whether a key check has found the buffer and the queue empty since the last key was
+  // given: the program has taken every key so far, and the next one arrives on its own.
   bool caughtUp() const { return caughtUp_; }
 
  private:
+  void handOnQueued();
+
   KeyBuffer keys_;
+  std::deque<KeyPress> queued_;
   bool caughtUp_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include "host/machine/host_machine.h"
 #include "host/picture/snapshot_text.h"
 #include "host/process/start_result.h"
+#include "host/run/file_loading.h"
 #include "host/run/program_run.h"
 #include "host/script/key_script_source.h"
 #include "host/web/web_audio.h"
@@ -46,13 +47,24 @@ int runPage() {
   }
 
   DosDrive dosDrive(kDriveDirectory);
-  WebDrive drive(dosDrive, page::drivePersists());
+  WebDrive drive(dosDrive, kDriveDirectory, page::drivePersists());
   HostMachine host(true, page::stdoutIsScreen());
   host.useFiles(drive);
+  // A file the page was opened for is loaded as `keldrav FILE` loads it, by the keys a person
+  // would type; the sound hears nothing until they are taken.
+  const std::optional<std::string> opened = page::fileToOpen();
+  std::optional<FileToOpen> fileToOpen;
+  if (opened)
+    fileToOpen = FileToOpen{kDriveDirectory, *opened};
   // A key script runs as a headless run does: no sound, each bell a line on the console.
   WebAudio audio;
-  if (!*script)
+  const bool sounds = !*script;
+  if (sounds && !fileToOpen)
     host.usePort(&audio);
+  FileLoading loading(fileToOpen, host, true, [&] {
+    if (sounds)
+      host.usePort(&audio);
+  });
   ProgramRun run(host, script->get(), [](const std::string& name) {
     page::addSnapshot(name, textSnapshot(copyVideoState()));
   });
@@ -62,8 +74,8 @@ int runPage() {
   if (!run.scripted())
     pageKeyboard = &keyboard;
   const StartResult<int> ended = untilStopped([&]() -> StartResult<int> {
-    return run.scripted() ? run.program(scriptKeys, run.scriptBell())
-                          : run.program(keyboard, pageBell);
+    return run.scripted() ? run.program(loading.keys(scriptKeys), run.scriptBell())
+                          : run.program(loading.keys(keyboard), pageBell);
   });
   if (!ended)
     page::scriptProblem(ended.error().line);
@@ -78,26 +90,29 @@ int runPage() {
 extern "C" {
 
 // A key event of the page; 1 when it became a key of the program, so the page keeps it from
-// the browser.
-EMSCRIPTEN_KEEPALIVE int keldrav_key(const char* code, const char* key, int modifiers) {
+// the browser. queued: a press of the page's keypad, queued rather than lost to a full buffer.
+EMSCRIPTEN_KEEPALIVE int keldrav_key(const char* code, const char* key, int modifiers, int queued) {
   if (keldrav::pageKeyboard == nullptr)
     return 0;
   const auto press = keldrav::pageKeyPress(code, key, modifiers);
   if (!press)
     return 0;
-  keldrav::pageKeyboard->press(*press);
+  if (queued != 0)
+    keldrav::pageKeyboard->queue(*press);
+  else
+    keldrav::pageKeyboard->press(*press);
   return 1;
 }
 
-// A character typed as text (the page's text field, a phone's keyboard): 1 when it became a
-// key of the program.
+// A character typed as text (the page's text field, a phone's keyboard), queued: 1 when it
+// became a key of the program.
 EMSCRIPTEN_KEEPALIVE int keldrav_type(const char* character) {
   if (keldrav::pageKeyboard == nullptr)
     return 0;
   const auto press = keldrav::typedKeyPress(character);
   if (!press)
     return 0;
-  keldrav::pageKeyboard->press(*press);
+  keldrav::pageKeyboard->queue(*press);
   return 1;
 }
 

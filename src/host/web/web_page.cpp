@@ -37,7 +37,18 @@ EM_JS(double, pageQueuedSamples, (), { return webPage.queuedSamples(); });
 EM_JS(void, pageStopSound, (), { webPage.stopSound(); });
 EM_JS(void, pageShowPass, (const std::uint8_t* samples, std::size_t count),
       { webPage.showPass(HEAPU8.subarray(samples, samples + count)); });
-EM_ASYNC_JS(void, pagePersistDrive, (), { await webPage.persistDrive(); });
+EM_ASYNC_JS(void, pageFileSaved, (const char* path, int persists),
+            { await webPage.fileSaved(UTF8ToString(path), persists != 0); });
+// The name in memory the program frees; null for none.
+EM_JS(char*, pageFileToOpen, (), {
+  const name = webPage.fileToOpen();
+  if (name == null)
+    return 0;
+  const size = lengthBytesUTF8(name) + 1;
+  const copy = _malloc(size);
+  stringToUTF8(name, copy, size);
+  return copy;
+});
 
 // The program runs this long at most before the browser gets its turn.
 constexpr double kTurnMilliseconds = 12;
@@ -127,9 +138,18 @@ void showPass(const std::uint8_t* samples, std::size_t count) {
   pageShowPass(samples, count);
 }
 
-void persistDrive() {
+void fileSaved(const std::string& path, bool persists) {
   drawIfOld();
-  pagePersistDrive();
+  pageFileSaved(path.c_str(), persists ? 1 : 0);
+}
+
+std::optional<std::string> fileToOpen() {
+  char* name = pageFileToOpen();
+  if (name == nullptr)
+    return std::nullopt;
+  std::string opened(name);
+  std::free(name);
+  return opened;
 }
 
 }  // namespace keldrav::page

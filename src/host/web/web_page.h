@@ -45,7 +45,13 @@ void stopSound();
 // The pass being played, for the page's picture of it.
 void showPass(const std::uint8_t* samples, std::size_t count);
 
-// Writes the drive's files to the browser's storage; returns once they are there.
-void persistDrive();
+// A save has put the file at this path of the drive in place: the page lists it, and with
+// persists writes it to the browser's storage. Returns once the storage has kept it or
+// refused it: a save never fails for the storage, whose refusal the page tells the person.
+void fileSaved(const std::string& path, bool persists);
+
+// The name of a file of drive C: to load as `keldrav FILE` does, as the page was opened for
+// it (a shared link, a file's name tapped); nothing otherwise.
+std::optional<std::string> fileToOpen();
 
 }  // namespace keldrav::page

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The port's samples on the sound's own thread: a queue of the blocks the page posts, played
+// at the levels the page gives for its volume (the sound card's, from the program's side),
+// silence once none is left. Where the page has no audio worklet, its script processor runs
+// the same queue on the page's thread.
+class SampleQueue {
+  constructor() {
+    this.chunks = [];
+    this.at = 0;
+    this.played = 0;
+    this.levels = new Float32Array(256);
+  }
+  push(chunk) {
+    this.chunks.push(chunk);
+  }
+  // The sample each port byte plays, as bytes around 128 that the card would play.
+  setLevels(levels) {
+    for (let value = 0; value < 256; ++value) this.levels[value] = (levels[value] - 128) / 128;
+  }
+  // What is queued is dropped, counted as played: the port's bytes stopped.
+  drop() {
+    for (const chunk of this.chunks) this.played += chunk.length;
+    this.played -= this.at;
+    this.chunks = [];
+    this.at = 0;
+  }
+  fill(out) {
+    for (let i = 0; i < out.length; ++i) {
+      if (this.chunks.length === 0) {
+        out[i] = 0;
+        continue;
+      }
+      const chunk = this.chunks[0];
+      out[i] = this.levels[chunk[this.at]];
+      ++this.played;
+      if (++this.at === chunk.length) {
+        this.chunks.shift();
+        this.at = 0;
+      }
+    }
+  }
+}
+
+// The worklet tells how far it has played every 16 blocks of 128 samples (about 46 ms) and
+// when it runs dry, rather than after every block.
+if (typeof AudioWorkletProcessor === 'function') {
+  class PortSound extends AudioWorkletProcessor {
+    constructor() {
+      super();
+      this.queue = new SampleQueue();
+      this.blocks = 0;
+      this.told = 0;
+      this.port.onmessage = (event) => {
+        if (event.data === 'stop') this.queue.drop();
+        else if (event.data.levels) this.queue.setLevels(event.data.levels);
+        else this.queue.push(event.data);
+      };
+    }
+    process(inputs, outputs) {
+      this.queue.fill(outputs[0][0]);
+      const played = this.queue.played;
+      if (played !== this.told && (++this.blocks % 16 === 0 || this.queue.chunks.length === 0)) {
+        this.told = played;
+        this.port.postMessage(played);
+      }
+      return true;
+    }
+  }
+  registerProcessor('keldrav-port', PortSound);
+}
