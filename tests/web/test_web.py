@@ -1063,7 +1063,7 @@ FULLSCREEN = "!!document.fullscreenElement || document.body.classList.contains('
 
 # Leaving the page with keys typed since the last save asks first, and not after a save;
 # fullscreen, the browser's or the viewport filled where the browser has none, is left by its
-# control.
+# control; a link pasted into the page's address opens its file.
 def leaving_and_fullscreen_problems(address, work):
     problems = []
     browser = Browser(tempfile.mkdtemp(dir=work), dialog_answer=False)
@@ -1092,6 +1092,14 @@ def leaving_and_fullscreen_problems(address, work):
                 problems.append('fullscreen (filling %s): the screen at %s' % (filling, screen))
             click(browser, '#leave-fullscreen')
             browser.wait_for('!(%s)' % FULLSCREEN, 'fullscreen left (filling %s)' % filling, 10)
+        # A link pasted into this page's address, which changes only its fragment, opens too.
+        browser.evaluate("window.stillHere = true; location.hash = 'file=PASTED&bytes=' + "
+                         "btoa(' 7 ,').replace(/=+$/, '')")
+        browser.wait_for("typeof stillHere === 'undefined' && typeof webPage !== 'undefined' && "
+                         "webPage.running() && _keldrav_keys_taken()", 'the pasted link opened')
+        said = browser.evaluate(NOTICE)
+        if 'The link put PASTED' not in said:
+            problems.append('the pasted link told %r' % said)
     finally:
         browser.close()
     return problems

@@ -96,6 +96,18 @@ const webPage = (() => {
       if (event.dataTransfer && event.dataTransfer.files.length) pageDrive.upload(event.dataTransfer.files);
     });
   });
+  // A link pasted into the address of this page changes only its fragment: the page starts
+  // afresh for it, as for any link, asking first when keys were typed since the last save.
+  addEventListener('hashchange', () => {
+    if (!new URLSearchParams(location.hash.slice(1)).has('file')) return;
+    if (pageKeys.typedSinceSave() &&
+        !confirm('Open the file of the link? What was drawn since the last save is lost (G at the menu saves it).')) {
+      history.replaceState(null, '', location.pathname + location.search);
+      return;
+    }
+    leaving = true;
+    location.reload();
+  });
   // Leaving the page (a reload, another address, the tab closed) with keys typed since the
   // last save asks first, as the browser asks.
   addEventListener('beforeunload', (event) => {
