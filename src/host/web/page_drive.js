@@ -176,7 +176,10 @@ const pageDrive = (() => {
       else told.push(done.problem);
     }
     list();
-    if (put_.length) told.unshift(put_.join(', ') + ' on drive C:; tap or click a name to load it');
+    if (put_.length) {
+      told.unshift(put_.join(', ') + (put_.length > 1 ? ' are' : ' is') +
+                   ' on drive C: (a tap or click on a name in its list loads it)');
+    }
     pageNotices.notice(told.join('. ') + '.');
   }
   async function remove(name) {
