@@ -850,6 +850,17 @@ def put_files(browser, paths):
     return browser.wait_for(NOTICE, 'the notice of the files')
 
 
+def drop_files(browser, paths):
+    """Files dropped on the page, as a person drags them from the desktop."""
+    browser.evaluate("document.getElementById('notice-box').hidden = true")
+    x, y = middle(browser, '#screen')
+    data = {'items': [], 'files': paths, 'dragOperationsMask': 1}
+    for kind in ('dragEnter', 'dragOver', 'drop'):
+        browser.call('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': data},
+                     session=True)
+    return browser.wait_for(NOTICE, 'the notice of the files dropped')
+
+
 def files_named(work, contents):
     folder = tempfile.mkdtemp(dir=work)
     paths = []
@@ -933,8 +944,8 @@ def two_tabs_problems(address, work):
 
 
 # A storage lowered below what a save needs: the save completes for the program, which goes
-# on; the person is told the browser did not keep it and how to download it; a file put on
-# drive C: then is refused with a notice.
+# on; the person is told the browser did not keep it and how to download it; a file dropped
+# on drive C: then is refused with a notice.
 def full_storage_problems(address, work):
     browser = Browser(tempfile.mkdtemp(dir=work))
     problems = []
@@ -954,7 +965,7 @@ def full_storage_problems(address, work):
         if status != '0' or browser.evaluate(DOWNLOADED % 'FULL.TXT') is None:
             problems.append('status %s, FULL.TXT on drive C: %s'
                             % (status, browser.evaluate(LISTED)))
-        said = put_files(browser, files_named(work, [('BIG.TXT', b'1 ,' * 50000)]))
+        said = drop_files(browser, files_named(work, [('BIG.TXT', b'1 ,' * 50000)]))
         if 'full' not in said or 'BIG.TXT' in browser.evaluate(LISTED):
             problems.append('the full storage took BIG.TXT: %r' % said)
     finally:
@@ -995,7 +1006,7 @@ def link_size_problems(address, work):
     return problems
 
 
-# A file put on drive C: whose name finds a file there, ignoring case as the program does,
+# A file dropped on drive C: whose name finds a file there, ignoring case as the program does,
 # replaces it only when the person agrees; never two files of one DOS name.
 def same_name_problems(address, work):
     problems = []
@@ -1003,8 +1014,8 @@ def same_name_problems(address, work):
         browser = Browser(tempfile.mkdtemp(dir=work), dialog_answer=agrees)
         try:
             started(browser, address)
-            put_files(browser, files_named(work, [('low.txt', b' 1 ,')]))
-            put_files(browser, files_named(work, [('LOW.TXT', b' 1 , 2 ,')]))
+            drop_files(browser, files_named(work, [('low.txt', b' 1 ,')]))
+            drop_files(browser, files_named(work, [('LOW.TXT', b' 1 , 2 ,')]))
             listed = browser.evaluate("Array.from(document.querySelectorAll('#files li'), "
                                       "(item) => item.textContent).join('; ')")
             asked = len(browser.dialogs)
