@@ -169,15 +169,15 @@ const pageDrive = (() => {
   }
   async function upload(chosen) {
     const told = [];
-    const put_ = [];
+    const placed = [];
     for (const file of chosen) {
       const done = await put(file.name, new Uint8Array(await file.arrayBuffer()), 'the file ' + file.name);
-      if (done.name) put_.push(done.name);
+      if (done.name) placed.push(done.name);
       else told.push(done.problem);
     }
     list();
-    if (put_.length) {
-      told.unshift(put_.join(', ') + (put_.length > 1 ? ' are' : ' is') +
+    if (placed.length) {
+      told.unshift(placed.join(', ') + (placed.length > 1 ? ' are' : ' is') +
                    ' on drive C: (a tap or click on a name in its list loads it)');
     }
     pageNotices.notice(told.join('. ') + '.');
