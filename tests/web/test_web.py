@@ -479,6 +479,9 @@ def interactive_run(address, work, case, by_keypad, pace):
                 tap(browser, '#files button.file-name')
                 browser.wait_for("typeof beforeTheTap === 'undefined' && typeof webPage !== "
                                  "'undefined' && webPage.running()", 'the page opened for the file')
+                told = browser.evaluate(NOTICE)
+                if 'plays now' not in told:
+                    raise RuntimeError('opening the file told %r' % told)
         for step in case.steps:
             if step[0] == 'click':
                 click(browser, step[1])

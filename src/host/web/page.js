@@ -50,7 +50,12 @@ const webPage = (() => {
     if (!kept) return null;
     const { name, bytes } = JSON.parse(kept);
     if (bytes && !pageDrive.files().includes(name)) pageDrive.write(name, Uint8Array.from(bytes));
-    return pageDrive.entryFor(name);
+    const found = pageDrive.entryFor(name);
+    if (found) {
+      pageNotices.notice(found + ' is loaded, and plays now. Esc ends playing; then at the menu D draws, ' +
+                         'G saves, C loads, S exits.');
+    }
+    return found;
   }
 
   async function prepare() {
