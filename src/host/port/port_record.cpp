@@ -18,45 +18,13 @@
 
 #include "host/process/run_end.h"
 #include "host/process/termination_signals.h"
+#include "host/signal_formats/wav_format.h"
 
 namespace keldrav {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::chrono::seconds kFlushEvery{1};
-constexpr off_t kRiffSizeOffset = 4;
-constexpr off_t kDataSizeOffset = 40;
-constexpr std::uint32_t kRiffSizeOfEmpty = PortRecord::kWavHeaderSize - 8;
-
-void putLittle16(std::uint8_t* at, std::uint16_t value) {
-  at[0] = static_cast<std::uint8_t>(value);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void putLittle32(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-}
-
-// RIFF, a PCM format chunk of 8-bit unsigned mono samples, and an empty data chunk.
-std::array<std::uint8_t, PortRecord::kWavHeaderSize> wavHeader(unsigned rate) {
-  std::array<std::uint8_t, PortRecord::kWavHeaderSize> header{};
-  std::uint8_t* h = header.data();
-  std::memcpy(h, "RIFF", 4);
-  putLittle32(h + 4, kRiffSizeOfEmpty);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
-  putLittle32(h + 16, 16);    // format chunk size
-  putLittle16(h + 20, 1);     // PCM
-  putLittle16(h + 22, 1);     // mono
-  putLittle32(h + 24, rate);  // samples per second
-  putLittle32(h + 28, rate);  // bytes per second: one byte a sample
-  putLittle16(h + 32, 1);     // block align
-  putLittle16(h + 34, 8);     // bits per sample
-  std::memcpy(h + 36, "data", 4);
-  putLittle32(h + 40, 0);
-  return header;
-}
 
 // One 4-byte header field in place; errno tells why when it fails.
 bool writeFieldAt(int fd, const std::uint8_t* field, off_t offset) {
@@ -139,8 +107,8 @@ StartResult<std::unique_ptr<PortRecord>> PortRecord::open(const std::string& pat
     auto header = wavHeader(settings.rate);
     if (!record->seekable_) {
       // A stream cannot be gone back to: its sizes say "unknown length".
-      putLittle32(header.data() + kRiffSizeOffset, 0xFFFFFFFF);
-      putLittle32(header.data() + kDataSizeOffset, 0xFFFFFFFF);
+      putLittle32(header.data() + kWavRiffSizeOffset, 0xFFFFFFFF);
+      putLittle32(header.data() + kWavDataSizeOffset, 0xFFFFFFFF);
     }
     if (!record->writeAll(header.data(), header.size())) {
       const int error = errno;
@@ -242,7 +210,7 @@ void PortRecord::flush() {
   // The sizes follow the data already in the file, never ahead of it.
   if (wav_ && seekable_) {
     const auto dataSize = static_cast<std::uint32_t>(data_);
-    if (!writeWavSizes(kRiffSizeOfEmpty + dataSize, dataSize)) {
+    if (!writeWavSizes(kWavRiffSizeOfEmpty + dataSize, dataSize)) {
       stopOnError(errno);
     }
   }
@@ -272,7 +240,7 @@ void PortRecord::finish() {
   const std::uint8_t pad = 0;
   const auto dataSize = static_cast<std::uint32_t>(data_);
   if (!writeAll(&pad, 1) ||
-      (seekable_ && !writeWavSizes(kRiffSizeOfEmpty + dataSize + 1, dataSize))) {
+      (seekable_ && !writeWavSizes(kWavRiffSizeOfEmpty + dataSize + 1, dataSize))) {
     stopOnError(errno);
   }
 }
@@ -306,11 +274,11 @@ bool PortRecord::writeAll(const std::uint8_t* bytes, std::size_t count) {
 bool PortRecord::writeWavSizes(std::uint32_t riffSize, std::uint32_t dataSize) {
   std::uint8_t field[4];
   putLittle32(field, riffSize);
-  if (!writeFieldAt(fd_, field, kRiffSizeOffset)) {
+  if (!writeFieldAt(fd_, field, kWavRiffSizeOffset)) {
     return false;
   }
   putLittle32(field, dataSize);
-  return writeFieldAt(fd_, field, kDataSizeOffset);
+  return writeFieldAt(fd_, field, kWavDataSizeOffset);
 }
 
 void PortRecord::stopOnError(int error) {
@@ -324,7 +292,7 @@ void PortRecord::stopOnError(int error) {
       --data;
     }
     const auto dataSize = static_cast<std::uint32_t>(data);
-    (void)writeWavSizes(kRiffSizeOfEmpty + dataSize + dataSize % 2, dataSize);
+    (void)writeWavSizes(kWavRiffSizeOfEmpty + dataSize + dataSize % 2, dataSize);
   }
   // The run is ending on a termination signal and the reader no longer reads: nothing to say.
   if (error == EINTR && runEndAsked()) {

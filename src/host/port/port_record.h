@@ -12,6 +12,7 @@
 #include "host/port/port_clock.h"
 #include "host/process/start_result.h"
 #include "host/process/warnings.h"
+#include "host/signal_formats/wav_format.h"
 
 namespace keldrav {
 
@@ -24,7 +25,7 @@ bool isWavName(const std::string& path);
 class PortRecord final : public PortSink {
  public:
   static constexpr std::uint64_t kSizeLimit = std::uint64_t{1} << 30;  // 1 GiB
-  static constexpr std::uint32_t kWavHeaderSize = 44;
+  static constexpr std::uint32_t kWavHeaderSize = keldrav::kWavHeaderSize;
 
   struct Settings {
     unsigned rate = kDefaultPortRate;  // the WAV sample rate, and how often the clock is looked at
