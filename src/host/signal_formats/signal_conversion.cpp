@@ -1,0 +1,419 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The exports and imports of a signal.
+#include "host/signal_formats/signal_conversion.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "app/fatal_report.h"
+#include "host/signal_formats/format_error.h"
+#include "host/signal_formats/signal_text_source.h"
+#include "host/signal_formats/wav_format.h"
+#include "playback/port_player.h"
+#include "storage/signal_file.h"
+
+namespace keldrav {
+
+namespace {
+
+constexpr double kHighestByte = 255;
+constexpr double kHighestRow = 199;
+constexpr std::string_view kBytesHeader = "bytes 0 to 255";
+constexpr std::string_view kNormalizedHeader = "levels -1 to 1";
+
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower;
+}
+
+class StringSink final : public ByteSink {
+ public:
+  void writeByte(std::uint8_t byte) override { text.push_back(static_cast<char>(byte)); }
+  std::string text;
+};
+
+// A rate as text: whole when it is, else to the thousandth.
+std::string rateText(double rate) {
+  char text[32];
+  if (rate == std::floor(rate)) {
+    std::snprintf(text, sizeof text, "%.0f", rate);
+    return text;
+  }
+  std::snprintf(text, sizeof text, "%.3f", rate);
+  std::string trimmed = text;
+  while (trimmed.back() == '0')
+    trimmed.pop_back();
+  return trimmed;
+}
+
+std::string csvFile(std::span<const std::uint8_t> samples, double rate, std::size_t period,
+                    bool normalized) {
+  std::string file(normalized ? kNormalizedHeader : kBytesHeader);
+  file += "; rate " + rateText(rate) + " Hz; period " + std::to_string(period) + " points\n";
+  for (const std::uint8_t byte : samples) {
+    if (normalized) {
+      char value[16];
+      std::snprintf(value, sizeof value, "%.6f\n", (byte - 127.5) / 127.5);
+      file += value;
+    } else {
+      file += std::to_string(byte) + "\n";
+    }
+  }
+  return file;
+}
+
+std::string arbFile(std::span<const std::uint8_t> samples, double rate) {
+  std::string file = "Sample Rate = " + rateText(rate) + "\n";
+  file += "Data Points = " + std::to_string(samples.size()) + "\n";
+  for (const std::uint8_t byte : samples)
+    file += std::to_string(byte) + "\n";
+  return file;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+// The lines of a text, without their line ends.
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(trimmed(text.substr(0, end)));
+    if (end == std::string_view::npos)
+      break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::optional<double> numberOf(std::string_view text) {
+  text = trimmed(text);
+  if (!text.empty() && text.front() == '+')
+    text.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+std::string quoted(std::string_view text) {
+  std::string shown;
+  for (const char c : text.substr(0, 40)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return "'" + shown + "'";
+}
+
+// keldrav's own CSV header: its levels and its period.
+struct CsvHeader {
+  bool normalized = false;
+  std::size_t period = 0;
+};
+
+std::optional<CsvHeader> keldravCsvHeader(std::string_view line) {
+  CsvHeader header;
+  if (line.starts_with(kNormalizedHeader)) {
+    header.normalized = true;
+    line.remove_prefix(kNormalizedHeader.size());
+  } else if (line.starts_with(kBytesHeader)) {
+    line.remove_prefix(kBytesHeader.size());
+  } else {
+    return std::nullopt;
+  }
+  const std::size_t at = line.find("; period ");
+  if (!line.starts_with("; rate ") || at == std::string_view::npos || !line.ends_with(" points"))
+    return std::nullopt;
+  const std::string_view count = line.substr(at + 9, line.size() - at - 9 - 7);
+  const auto [end, error] =
+      std::from_chars(count.data(), count.data() + count.size(), header.period);
+  if (error != std::errc() || end != count.data() + count.size() || header.period == 0)
+    return std::nullopt;
+  return header;
+}
+
+std::string_view textOf(std::span<const std::uint8_t> file) {
+  return {reinterpret_cast<const char*>(file.data()), file.size()};
+}
+
+ImportedPeriod csvPeriod(std::string_view text) {
+  ImportedPeriod period;
+  std::optional<CsvHeader> header;
+  bool first = true;
+  std::size_t lineNumber = 0;
+  for (const std::string_view line : linesOf(text)) {
+    ++lineNumber;
+    if (line.empty() || line.front() == '#')
+      continue;
+    const bool isFirst = first;
+    first = false;
+    const std::size_t separator = line.find_first_of(",;\t");
+    // Two columns or more: time, then the value.
+    std::string_view field = line;
+    if (separator != std::string_view::npos) {
+      field = line.substr(separator + 1);
+      field = field.substr(0, field.find_first_of(",;\t"));
+    }
+    const std::optional<double> value = numberOf(field);
+    if (value) {
+      period.values.push_back(*value);
+      continue;
+    }
+    if (isFirst) {  // a header line
+      header = keldravCsvHeader(line);
+      continue;
+    }
+    throw SignalFormatError("line " + std::to_string(lineNumber) + ": " + quoted(field) +
+                            " is not a number");
+  }
+  if (header) {
+    if (period.values.size() < header->period)
+      throw SignalFormatError("its header names a period of " + std::to_string(header->period) +
+                              " points, and it holds " + std::to_string(period.values.size()));
+    period.values.resize(header->period);
+    if (header->normalized)
+      period.fullScale = std::pair(-1.0, 1.0);
+  }
+  return period;
+}
+
+ImportedPeriod wavPeriod(std::span<const std::uint8_t> file) {
+  WavSamples wav = readWav(file);
+  ImportedPeriod period;
+  if (wav.loop) {
+    const auto [start, end] = *wav.loop;
+    if (start > end || end >= wav.values.size())
+      throw SignalFormatError("its loop, samples " + std::to_string(start) + " to " +
+                              std::to_string(end) + ", lies outside its " +
+                              std::to_string(wav.values.size()) + " samples");
+    wav.values.erase(wav.values.begin() + static_cast<std::ptrdiff_t>(end) + 1, wav.values.end());
+    wav.values.erase(wav.values.begin(), wav.values.begin() + static_cast<std::ptrdiff_t>(start));
+  }
+  if (wav.floating) {
+    for (const double value : wav.values) {
+      if (!std::isfinite(value))
+        throw SignalFormatError("its WAV samples hold a value that is not a number");
+    }
+    period.fullScale = std::pair(-1.0, 1.0);
+  } else if (wav.bits == 16) {
+    period.fullScale = std::pair(-32768.0, 32767.0);
+  }
+  period.values = std::move(wav.values);
+  return period;
+}
+
+ImportedPeriod arbPeriod(std::string_view text) {
+  ImportedPeriod period;
+  std::optional<std::size_t> points;
+  std::size_t lineNumber = 0;
+  for (const std::string_view line : linesOf(text)) {
+    ++lineNumber;
+    if (line.empty() || line.front() == '#')
+      continue;
+    if (const std::optional<double> value = numberOf(line)) {
+      period.values.push_back(*value);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos)
+      throw SignalFormatError("line " + std::to_string(lineNumber) + ": " + quoted(line) +
+                              " is neither a value nor a setting");
+    if (lowerCase(trimmed(line.substr(0, equals))) == "data points") {
+      const std::optional<double> count = numberOf(line.substr(equals + 1));
+      if (!count || *count < 1 || *count != std::floor(*count))
+        throw SignalFormatError("line " + std::to_string(lineNumber) + ": " + quoted(line) +
+                                " names no count of points");
+      points = static_cast<std::size_t>(*count);
+    }
+  }
+  if (points) {
+    if (period.values.size() < *points)
+      throw SignalFormatError("it names " + std::to_string(*points) + " data points and holds " +
+                              std::to_string(period.values.size()));
+    period.values.resize(*points);
+  }
+  return period;
+}
+
+bool allWhole(const std::vector<double>& values, double highest) {
+  return std::all_of(values.begin(), values.end(), [highest](double value) {
+    return value >= 0 && value <= highest && value == std::floor(value);
+  });
+}
+
+// The sample at the middle of stretch `index` of `count` over the period, linearly between
+// the period's values, the period wrapping around.
+double valueAt(const std::vector<double>& values, std::size_t index, std::size_t count) {
+  const std::size_t length = values.size();
+  const double position = (static_cast<double>(index) + 0.5) * static_cast<double>(length) /
+                              static_cast<double>(count) -
+                          0.5;
+  const double below = std::floor(position);
+  const double fraction = position - below;
+  const auto wrap = [length](double at) {
+    const auto whole = static_cast<long long>(at);
+    const auto size = static_cast<long long>(length);
+    return static_cast<std::size_t>(((whole % size) + size) % size);
+  };
+  return values[wrap(below)] * (1 - fraction) + values[wrap(below + 1)] * fraction;
+}
+
+}  // namespace
+
+std::optional<SignalFormat> formatOfName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos)
+    return std::nullopt;
+  const std::string extension = lowerCase(name.substr(dot + 1));
+  if (extension == "txt")
+    return SignalFormat::Text;
+  if (extension == "csv")
+    return SignalFormat::Csv;
+  if (extension == "wav")
+    return SignalFormat::Wav;
+  if (extension == "raw" || extension == "u8")
+    return SignalFormat::Raw;
+  if (extension == "arb")
+    return SignalFormat::Arb;
+  return std::nullopt;
+}
+
+SignalFormat formatOfInput(std::string_view path) {
+  return formatOfName(path).value_or(SignalFormat::Text);
+}
+
+PassBytes playedPass(const SampleBuffer& buffer) {
+  PassBytes pass{};
+  for (std::size_t i = 0; i < kPassLength; ++i) {
+    const int index = SampleBuffer::kFirstPlayed + static_cast<int>(i);
+    const std::optional<std::uint8_t> byte = portByte(buffer[index]);
+    if (!byte)
+      throw SignalFormatError(std::string(errorText(ErrorNumber::Overflow)) + ": sample " +
+                              std::to_string(index) + " plays no byte");
+    pass[i] = *byte;
+  }
+  return pass;
+}
+
+std::vector<std::uint8_t> periodOfPoints(const PassBytes& pass, std::size_t points) {
+  std::vector<std::uint8_t> period(points);
+  for (std::size_t j = 0; j < points; ++j)
+    period[j] = pass[j * kPassLength / points];
+  return period;
+}
+
+double rateOfPoints(unsigned rate, std::size_t points) {
+  return static_cast<double>(rate) * static_cast<double>(points) / kPassLength;
+}
+
+std::string exportSignal(const SampleBuffer& buffer, SignalFormat format,
+                         const ExportSettings& settings) {
+  if (format == SignalFormat::Text) {
+    if (settings.passes != 1 || settings.points != kPassLength || settings.normalized)
+      throw SignalFormatError(
+          "a signal file holds one pass of 299 samples as they are: "
+          "--passes, --points and --normalized are for the other formats");
+    StringSink text;
+    writeSignalFile(text, buffer);
+    return std::move(text.text);
+  }
+  if (settings.normalized && format != SignalFormat::Csv)
+    throw SignalFormatError("--normalized is for .csv files");
+  if (format == SignalFormat::Arb && settings.passes != 1)
+    throw SignalFormatError("an .arb file holds one period: --passes is for the other formats");
+  if (settings.points == 0 || settings.passes == 0 ||
+      settings.points > kMostExportedSamples / settings.passes)
+    throw SignalFormatError("--passes times --points may be at most " +
+                            std::to_string(kMostExportedSamples));
+  const std::vector<std::uint8_t> period = periodOfPoints(playedPass(buffer), settings.points);
+  std::vector<std::uint8_t> samples;
+  samples.reserve(period.size() * settings.passes);
+  for (unsigned pass = 0; pass < settings.passes; ++pass)
+    samples.insert(samples.end(), period.begin(), period.end());
+  const double rate = rateOfPoints(settings.rate, settings.points);
+  switch (format) {
+    case SignalFormat::Csv:
+      return csvFile(samples, rate, settings.points, settings.normalized);
+    case SignalFormat::Wav:
+      return wavFile(samples, static_cast<unsigned>(std::lround(rate)), settings.points);
+    case SignalFormat::Arb:
+      return arbFile(samples, rate);
+    case SignalFormat::Raw:
+    case SignalFormat::Text:
+      break;
+  }
+  return {samples.begin(), samples.end()};
+}
+
+ImportedPeriod importPeriod(std::span<const std::uint8_t> file, SignalFormat format) {
+  switch (format) {
+    case SignalFormat::Csv:
+      return csvPeriod(textOf(file));
+    case SignalFormat::Wav:
+      return wavPeriod(file);
+    case SignalFormat::Arb:
+      return arbPeriod(textOf(file));
+    case SignalFormat::Raw:
+    case SignalFormat::Text:
+      break;
+  }
+  return {{file.begin(), file.end()}, std::nullopt};
+}
+
+SampleBuffer signalOfPeriod(const ImportedPeriod& period, Levels levels) {
+  const std::vector<double>& values = period.values;
+  if (values.empty())
+    throw SignalFormatError("it holds no samples");
+  const double top = levels == Levels::Drawable ? kHighestRow : kHighestByte;
+  const bool bytes = allWhole(values, kHighestByte);
+  const bool kept = bytes && allWhole(values, top);
+  std::pair<double, double> range(0, kHighestByte);
+  if (!bytes) {
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    range = period.fullScale.value_or(std::pair(*lowest, *highest));
+  }
+  const auto level = [&](double value) {
+    if (kept)
+      return value;
+    if (range.second == range.first)
+      return std::nearbyint(top / 2);
+    const double scaled = (value - range.first) / (range.second - range.first) * top;
+    return std::clamp(std::nearbyint(scaled), 0.0, top);
+  };
+  SampleBuffer buffer;
+  for (std::size_t i = 0; i < kPassLength; ++i) {
+    const double value = values.size() == kPassLength ? values[i] : valueAt(values, i, kPassLength);
+    buffer[SampleBuffer::kFirstPlayed + static_cast<int>(i)] =
+        static_cast<float>(std::clamp(std::nearbyint(level(value)), 0.0, top));
+  }
+  return buffer;
+}
+
+SampleBuffer importSignal(std::span<const std::uint8_t> file, SignalFormat format, Levels levels) {
+  if (format == SignalFormat::Text) {
+    SignalTextInMemory text(file);
+    return readSignalText(text);
+  }
+  return signalOfPeriod(importPeriod(file, format), levels);
+}
+
+}  // namespace keldrav
