@@ -419,6 +419,14 @@ std::string signalCommandHelp() {
          "status: 0 done, 1 OUT could not be written, 2 a bad argument or a file refused.\n";
 }
 
+std::vector<std::string> signalCommandOptions() {
+  std::vector<std::string> names;
+  for (const OptionEntry& entry : optionTable())
+    names.push_back("--" + std::string(entry.name));
+  names.insert(names.end(), {"--help", "--version"});
+  return names;
+}
+
 int runSignalCommand(const std::vector<std::string>& arguments, const std::string& version,
                      std::ostream& out, std::ostream& err) {
   setFloatEnvironment();

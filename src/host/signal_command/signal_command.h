@@ -22,4 +22,7 @@ int runSignalCommand(const std::vector<std::string>& arguments, const std::strin
 // The --help text.
 std::string signalCommandHelp();
 
+// The options the command takes, as "--name", each verb's and --help and --version.
+std::vector<std::string> signalCommandOptions();
+
 }  // namespace keldrav

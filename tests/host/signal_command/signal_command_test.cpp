@@ -291,5 +291,29 @@ TEST(SignalCommandTest, TheVerbsWriteTheirFiles) {
   EXPECT_EQ(help.out, signalCommandHelp());
 }
 
+std::string sourceFile(const std::string& path) {
+  std::ifstream file(std::string(KELDRAV_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// --help, the manual and the completion name every option the command takes.
+TEST(SignalCommandTest, EveryOptionIsDocumented) {
+  const std::string manual = sourceFile("data/keldrav-signal.1.in");
+  const std::string completion = sourceFile("data/keldrav-signal.bash-completion");
+  ASSERT_FALSE(manual.empty());
+  ASSERT_FALSE(completion.empty());
+  for (const std::string& option : signalCommandOptions()) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(signalCommandHelp().find(option), std::string::npos);
+    std::string roff;
+    for (const char c : option)
+      roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(manual.find(roff), std::string::npos);
+    EXPECT_NE(completion.find(option), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace keldrav
