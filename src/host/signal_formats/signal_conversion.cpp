@@ -50,19 +50,23 @@ std::string rateText(double rate) {
   return trimmed;
 }
 
-std::string csvFile(std::span<const std::uint8_t> samples, double rate, std::size_t period,
+std::string csvFile(std::span<const std::uint8_t> period, unsigned passes, double rate,
                     bool normalized) {
   std::string file(normalized ? kNormalizedHeader : kBytesHeader);
-  file += "; rate " + rateText(rate) + " Hz; period " + std::to_string(period) + " points\n";
-  for (const std::uint8_t byte : samples) {
+  file += "; rate " + rateText(rate) + " Hz; period " + std::to_string(period.size()) + " points\n";
+  std::string lines;
+  for (const std::uint8_t byte : period) {
     if (normalized) {
       char value[16];
       std::snprintf(value, sizeof value, "%.6f\n", (byte - 127.5) / 127.5);
-      file += value;
+      lines += value;
     } else {
-      file += std::to_string(byte) + "\n";
+      lines += std::to_string(byte) + "\n";
     }
   }
+  file.reserve(file.size() + lines.size() * passes);
+  for (unsigned pass = 0; pass < passes; ++pass)
+    file += lines;
   return file;
 }
 
@@ -345,23 +349,23 @@ std::string exportSignal(const SampleBuffer& buffer, SignalFormat format,
     throw SignalFormatError("--passes times --points may be at most " +
                             std::to_string(kMostExportedSamples));
   const std::vector<std::uint8_t> period = periodOfPoints(playedPass(buffer), settings.points);
-  std::vector<std::uint8_t> samples;
-  samples.reserve(period.size() * settings.passes);
-  for (unsigned pass = 0; pass < settings.passes; ++pass)
-    samples.insert(samples.end(), period.begin(), period.end());
   const double rate = rateOfPoints(settings.rate, settings.points);
   switch (format) {
     case SignalFormat::Csv:
-      return csvFile(samples, rate, settings.points, settings.normalized);
+      return csvFile(period, settings.passes, rate, settings.normalized);
     case SignalFormat::Wav:
-      return wavFile(samples, static_cast<unsigned>(std::lround(rate)), settings.points);
+      return wavFile(period, settings.passes, static_cast<unsigned>(std::lround(rate)));
     case SignalFormat::Arb:
-      return arbFile(samples, rate);
+      return arbFile(period, rate);
     case SignalFormat::Raw:
     case SignalFormat::Text:
       break;
   }
-  return {samples.begin(), samples.end()};
+  std::string raw;
+  raw.reserve(period.size() * settings.passes);
+  for (unsigned pass = 0; pass < settings.passes; ++pass)
+    raw.append(period.begin(), period.end());
+  return raw;
 }
 
 ImportedPeriod importPeriod(std::span<const std::uint8_t> file, SignalFormat format) {

@@ -100,15 +100,17 @@ std::array<std::uint8_t, kWavHeaderSize> wavHeader(unsigned rate) {
   return header;
 }
 
-std::string wavFile(std::span<const std::uint8_t> samples, unsigned rate, std::size_t loopLength) {
-  const auto dataSize = static_cast<std::uint32_t>(samples.size());
+std::string wavFile(std::span<const std::uint8_t> period, unsigned passes, unsigned rate) {
+  const auto dataSize = static_cast<std::uint32_t>(period.size() * passes);
   const std::uint32_t pad = dataSize % 2;
   std::array<std::uint8_t, kWavHeaderSize> header = wavHeader(rate);
   putLittle32(header.data() + kWavRiffSizeOffset,
               kWavRiffSizeOfEmpty + dataSize + pad + 8 + kSamplerChunkSize);
   putLittle32(header.data() + kWavDataSizeOffset, dataSize);
   std::string file(header.begin(), header.end());
-  file.append(samples.begin(), samples.end());
+  file.reserve(kWavHeaderSize + dataSize + pad + 8 + kSamplerChunkSize);
+  for (unsigned pass = 0; pass < passes; ++pass)
+    file.append(period.begin(), period.end());
   if (pad != 0)
     file.push_back('\0');
   file += "smpl";
@@ -116,18 +118,18 @@ std::string wavFile(std::span<const std::uint8_t> samples, unsigned rate, std::s
   appendLittle32(file, 0);                                                    // manufacturer
   appendLittle32(file, 0);                                                    // product
   appendLittle32(file, static_cast<std::uint32_t>(std::lround(1e9 / rate)));  // ns a sample
-  appendLittle32(file, 60);                                          // the unity note: middle C
-  appendLittle32(file, 0);                                           // pitch fraction
-  appendLittle32(file, 0);                                           // SMPTE format
-  appendLittle32(file, 0);                                           // SMPTE offset
-  appendLittle32(file, 1);                                           // one loop
-  appendLittle32(file, 0);                                           // no sampler data
-  appendLittle32(file, 0);                                           // the loop's cue point
-  appendLittle32(file, 0);                                           // forward
-  appendLittle32(file, 0);                                           // its first sample
-  appendLittle32(file, static_cast<std::uint32_t>(loopLength - 1));  // its last sample
-  appendLittle32(file, 0);                                           // fraction
-  appendLittle32(file, 0);                                           // played for ever
+  appendLittle32(file, 60);                                             // the unity note: middle C
+  appendLittle32(file, 0);                                              // pitch fraction
+  appendLittle32(file, 0);                                              // SMPTE format
+  appendLittle32(file, 0);                                              // SMPTE offset
+  appendLittle32(file, 1);                                              // one loop
+  appendLittle32(file, 0);                                              // no sampler data
+  appendLittle32(file, 0);                                              // the loop's cue point
+  appendLittle32(file, 0);                                              // forward
+  appendLittle32(file, 0);                                              // its first sample
+  appendLittle32(file, static_cast<std::uint32_t>(period.size() - 1));  // its last sample
+  appendLittle32(file, 0);                                              // fraction
+  appendLittle32(file, 0);                                              // played for ever
   return file;
 }
 

@@ -25,9 +25,9 @@ void putLittle32(std::uint8_t* at, std::uint32_t value);
 // RIFF, a PCM format chunk of 8-bit unsigned mono samples at the rate, and an empty data chunk.
 std::array<std::uint8_t, kWavHeaderSize> wavHeader(unsigned rate);
 
-// The samples as a whole WAV file: the header, the data chunk (with its pad byte when odd) and
-// a sampler chunk whose one loop is the first loopLength samples, forward, for ever.
-std::string wavFile(std::span<const std::uint8_t> samples, unsigned rate, std::size_t loopLength);
+// Passes of the period as a whole WAV file: the header, the data chunk (with its pad byte when
+// odd) and a sampler chunk whose one loop is the period, forward, for ever.
+std::string wavFile(std::span<const std::uint8_t> period, unsigned passes, unsigned rate);
 
 // A WAV file's first channel, in the units of its samples: 0 to 255 for 8-bit, -32768 to 32767
 // for 16-bit, -1 to 1 for floating point.
