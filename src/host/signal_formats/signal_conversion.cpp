@@ -262,12 +262,12 @@ bool allWhole(const std::vector<double>& values, double highest) {
   });
 }
 
-// The sample at the middle of stretch `index` of `count` over the period, linearly between
-// the period's values, the period wrapping around.
-double valueAt(const std::vector<double>& values, std::size_t index, std::size_t count) {
+// A period of fewer than 299 values, at the middle of sample `index`'s stretch of it: linearly
+// between the values, each standing at the middle of its own stretch, the period wrapping round.
+double valueBetween(const std::vector<double>& values, std::size_t index) {
   const std::size_t length = values.size();
   const double position = (static_cast<double>(index) + 0.5) * static_cast<double>(length) /
-                              static_cast<double>(count) -
+                              static_cast<double>(kPassLength) -
                           0.5;
   const double below = std::floor(position);
   const double fraction = position - below;
@@ -277,6 +277,28 @@ double valueAt(const std::vector<double>& values, std::size_t index, std::size_t
     return static_cast<std::size_t>(((whole % size) + size) % size);
   };
   return values[wrap(below)] * (1 - fraction) + values[wrap(below + 1)] * fraction;
+}
+
+// The period as 299 samples. Of 299 values or more, each sample is the mean of the values whose
+// moments fall in its stretch (value j at j / length of the period, as periodOfPoints places
+// them), so that a period that holds each byte for a stretch comes back to exactly its bytes;
+// of fewer, each sample is interpolated.
+std::array<double, kPassLength> resampled(const std::vector<double>& values) {
+  std::array<double, kPassLength> samples{};
+  if (values.size() < kPassLength) {
+    for (std::size_t i = 0; i < kPassLength; ++i)
+      samples[i] = valueBetween(values, i);
+    return samples;
+  }
+  std::array<std::size_t, kPassLength> counts{};
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const std::size_t i = j * kPassLength / values.size();
+    samples[i] += values[j];
+    ++counts[i];
+  }
+  for (std::size_t i = 0; i < kPassLength; ++i)
+    samples[i] /= static_cast<double>(counts[i]);
+  return samples;
 }
 
 }  // namespace
@@ -403,11 +425,11 @@ SampleBuffer signalOfPeriod(const ImportedPeriod& period, Levels levels) {
     const double scaled = (value - range.first) / (range.second - range.first) * top;
     return std::clamp(std::nearbyint(scaled), 0.0, top);
   };
+  const std::array<double, kPassLength> samples = resampled(values);
   SampleBuffer buffer;
   for (std::size_t i = 0; i < kPassLength; ++i) {
-    const double value = values.size() == kPassLength ? values[i] : valueAt(values, i, kPassLength);
     buffer[SampleBuffer::kFirstPlayed + static_cast<int>(i)] =
-        static_cast<float>(std::clamp(std::nearbyint(level(value)), 0.0, top));
+        static_cast<float>(std::clamp(std::nearbyint(level(samples[i])), 0.0, top));
   }
   return buffer;
 }

@@ -73,10 +73,10 @@ enum class Levels : std::uint8_t { Bytes, Drawable };
 // values, as many as its "Data Points" says.
 ImportedPeriod importPeriod(std::span<const std::uint8_t> file, SignalFormat format);
 
-// The period as samples 21 to 319: resampled to 299 samples (linearly, at the middle of each
-// sample's stretch of the period) unless it has 299 already, and whole bytes 0 to 255 kept as
-// they are; other values scaled from their full scale (or their lowest and highest value) to
-// 0 to 255, or to the rows 0 to 199 for Drawable.
+// The period as samples 21 to 319: brought to 299 samples (each the mean of the values in its
+// stretch of the period, or for a period of fewer values interpolated linearly at the middle of
+// its stretch), whole bytes 0 to 255 kept as they are, other values scaled from their full
+// scale (or their lowest and highest value) to 0 to 255, or to the rows 0 to 199 for Drawable.
 SampleBuffer signalOfPeriod(const ImportedPeriod& period, Levels levels);
 
 // A whole file of the format as a signal; a signal file read as the program's load reads it,

@@ -39,6 +39,8 @@ TEST(SignalConversionTest, EveryExportConvertsBackToTheSameSignalFile) {
       {"arb", SignalFormat::Arb, {}},
       {"arb of 16384 points", SignalFormat::Arb, {.points = 16384}},
       {"csv of 8192 points", SignalFormat::Csv, {.points = 8192}},
+      {"raw of 300 points", SignalFormat::Raw, {.points = 300}},
+      {"raw of 700 points", SignalFormat::Raw, {.points = 700}},
   };
   for (const SampleBuffer& signal : {drawnSine(), everyByte()}) {
     const std::string text = textOf(signal);
@@ -239,8 +241,8 @@ TEST(SignalConversionTest, OtherToolsFilesBecomeASignal) {
   }
 }
 
-// Two rows a sample: the middle of each sample falls between its two rows.
-TEST(SignalConversionTest, APeriodOfAnotherLengthIsResampledAtTheMiddleOfEachSample) {
+// Two rows a sample: each sample is the mean of its stretch's rows.
+TEST(SignalConversionTest, ALongerPeriodGivesEachSampleTheMeanOfItsStretch) {
   std::string ramp;
   for (int i = 0; i < 598; ++i)
     ramp += std::to_string(i / 2 % 256) + "\n";  // 0 0 1 1 2 2 ...: sample i's two rows
