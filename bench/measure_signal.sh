@@ -37,7 +37,7 @@ pair() {
     "$(echo "$ours_us / 1000" | bc -l)" "$ours_kib" "$(echo "$theirs_us / 1000" | bc -l)" "$theirs_kib"
 }
 for passes in 1 1000 100000; do
-  pair "convert to a WAV of $passes passes" \
+  pair "convert to a WAV of $passes pass$([ "$passes" = 1 ] || echo es)" \
     "$signal" convert SINE.TXT out.wav --passes=$passes -- \
     "$sox" -t u8 -r 44100 -c 1 pass.raw sox.wav repeat $((passes - 1))
 done
