@@ -262,6 +262,12 @@ bool allWhole(const std::vector<double>& values, double highest) {
   });
 }
 
+// The sample whose stretch of a period of `length` points holds point j: floor(j * 299 /
+// length), in 64 bits so that no count of points overflows.
+std::size_t stretchOf(std::size_t j, std::size_t length) {
+  return static_cast<std::size_t>(std::uint64_t{j} * kPassLength / length);
+}
+
 // A period of fewer than 299 values, at the middle of sample `index`'s stretch of it: linearly
 // between the values, each standing at the middle of its own stretch, the period wrapping round.
 double valueBetween(const std::vector<double>& values, std::size_t index) {
@@ -292,7 +298,7 @@ std::array<double, kPassLength> resampled(const std::vector<double>& values) {
   }
   std::array<std::size_t, kPassLength> counts{};
   for (std::size_t j = 0; j < values.size(); ++j) {
-    const std::size_t i = j * kPassLength / values.size();
+    const std::size_t i = stretchOf(j, values.size());
     samples[i] += values[j];
     ++counts[i];
   }
@@ -343,7 +349,7 @@ PassBytes playedPass(const SampleBuffer& buffer) {
 std::vector<std::uint8_t> periodOfPoints(const PassBytes& pass, std::size_t points) {
   std::vector<std::uint8_t> period(points);
   for (std::size_t j = 0; j < points; ++j)
-    period[j] = pass[j * kPassLength / points];
+    period[j] = pass[stretchOf(j, points)];
   return period;
 }
 
