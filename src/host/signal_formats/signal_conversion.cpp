@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/fatal_report.h"
 #include "host/signal_formats/format_error.h"
@@ -99,14 +100,16 @@ std::vector<std::string_view> linesOf(std::string_view text) {
   return lines;
 }
 
+// A whole field as a finite number, in the C library's form (the command never changes the
+// locale, so the point is the decimal separator).
 std::optional<double> numberOf(std::string_view text) {
   text = trimmed(text);
-  if (!text.empty() && text.front() == '+')
-    text.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value))
+  if (text.empty())
+    return std::nullopt;
+  const std::string field(text);
+  char* end = nullptr;
+  const double value = std::strtod(field.c_str(), &end);
+  if (end != field.c_str() + field.size() || !std::isfinite(value))
     return std::nullopt;
   return value;
 }

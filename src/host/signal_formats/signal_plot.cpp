@@ -70,8 +70,8 @@ Shapes shapesOf(const PassBytes& pass, const SignalAnalysis& a) {
   const auto yOfByte = [](double level) {
     return kPassBottom - static_cast<int>(std::lround(level * (kPassBottom - kPassTop) / 256));
   };
-  const auto xOfSample = [width](std::size_t i) {
-    return kLeft + static_cast<int>(i * width / kPassLength);
+  const auto xOfSample = [](std::size_t i) {
+    return kLeft + static_cast<int>(i * (kRight - kLeft) / kPassLength);
   };
   s.labels.push_back({kLeft, 16,
                       "the pass as played: 299 bytes at " + std::to_string(a.rate) + " Hz, " +
