@@ -171,13 +171,19 @@ ImportedPeriod csvPeriod(std::string_view text) {
       continue;
     const bool isFirst = first;
     first = false;
-    const std::size_t separator = line.find_first_of(",;\t");
-    // Two columns or more: time, then the value.
-    std::string_view field = line;
-    if (separator != std::string_view::npos) {
-      field = line.substr(separator + 1);
-      field = field.substr(0, field.find_first_of(",;\t"));
+    // Two columns or more: time, then the value. Empty fields at the end (a spreadsheet's
+    // trailing separators) are no column.
+    std::vector<std::string_view> fields;
+    for (std::string_view rest = line;;) {
+      const std::size_t separator = rest.find_first_of(",;\t");
+      fields.push_back(trimmed(rest.substr(0, separator)));
+      if (separator == std::string_view::npos)
+        break;
+      rest.remove_prefix(separator + 1);
     }
+    while (fields.size() > 1 && fields.back().empty())
+      fields.pop_back();
+    const std::string_view field = fields.size() > 1 ? fields[1] : fields[0];
     const std::optional<double> value = numberOf(field);
     if (value) {
       period.values.push_back(*value);
