@@ -425,7 +425,8 @@ SampleBuffer signalOfPeriod(const ImportedPeriod& period, Levels levels) {
   if (values.empty())
     throw SignalFormatError("it holds no samples");
   const double top = levels == Levels::Drawable ? kHighestRow : kHighestByte;
-  const bool bytes = allWhole(values, kHighestByte);
+  // A format of its own full scale (16-bit, floating point) holds no bytes, whatever its values.
+  const bool bytes = !period.fullScale && allWhole(values, kHighestByte);
   const bool kept = bytes && allWhole(values, top);
   std::pair<double, double> range(0, kHighestByte);
   if (!bytes) {

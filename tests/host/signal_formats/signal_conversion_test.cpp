@@ -142,6 +142,8 @@ struct Import {
 std::vector<Import> imports() {
   std::vector<std::int16_t> pcm16(299);
   std::vector<float> floats(299);
+  std::vector<std::int16_t> quiet(299, 0);  // whole numbers 0 to 255, and yet 16-bit levels
+  quiet[0] = 255;
   std::vector<std::int16_t> stereo;
   for (int i = 0; i < 299; ++i) {
     pcm16[i] = static_cast<std::int16_t>(i < 150 ? 32767 : -32768);
@@ -157,6 +159,13 @@ std::vector<Import> imports() {
        {255, 255},
        0,
        255},
+      {"quiet sixteen bit wav",
+       SignalFormat::Wav,
+       wavOf(1, 1, 16, samplesOf(quiet)),
+       Levels::Bytes,
+       {128, 128},
+       128,
+       128},
       {"float wav at half scale",
        SignalFormat::Wav,
        wavOf(3, 1, 32, samplesOf(floats)),
