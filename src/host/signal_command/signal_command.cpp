@@ -336,17 +336,6 @@ std::string pngBytes(const PlotPixels& plot) {
   return bytes;
 }
 
-std::string lowerExtension(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return {};
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension)
-    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension;
-}
-
 void info(const Settings& settings, std::ostream& out) {
   const std::string& path = settings.files[0];
   const SignalAnalysis analysis =

@@ -318,13 +318,15 @@ std::array<double, kPassLength> resampled(const std::vector<double>& values) {
 
 }  // namespace
 
-std::optional<SignalFormat> formatOfName(std::string_view path) {
+std::string lowerExtension(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos)
-    return std::nullopt;
-  const std::string extension = lowerCase(name.substr(dot + 1));
+  return dot == std::string_view::npos ? std::string() : lowerCase(name.substr(dot + 1));
+}
+
+std::optional<SignalFormat> formatOfName(std::string_view path) {
+  const std::string extension = lowerExtension(path);
   if (extension == "txt")
     return SignalFormat::Text;
   if (extension == "csv")

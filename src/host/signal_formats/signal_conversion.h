@@ -28,6 +28,9 @@ using PassBytes = std::array<std::uint8_t, kPassLength>;
 
 enum class SignalFormat : std::uint8_t { Text, Csv, Wav, Raw, Arb };
 
+// A file name's extension without its dot, in lower case; empty when it has none.
+std::string lowerExtension(std::string_view path);
+
 // The format a file name's extension names, in any case: .txt, .csv, .wav, .raw or .u8, .arb;
 // nothing for another extension.
 std::optional<SignalFormat> formatOfName(std::string_view path);
