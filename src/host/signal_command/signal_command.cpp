@@ -198,7 +198,8 @@ class FileDescriptor {
   int fd_;
 };
 
-// Opens a file to read; a refusal naming it when it cannot be, or when it is a directory.
+// Opens a file to read; a refusal naming it when it cannot be, when it is a directory, or a
+// device, whose bytes may never end (a signal file's items may be of any length).
 int openToRead(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
@@ -207,6 +208,10 @@ int openToRead(const std::string& path) {
   if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
     ::close(fd);
     refuseFile(path, std::strerror(EISDIR));
+  }
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+    ::close(fd);
+    refuseFile(path, "a device, not a file");
   }
   return fd;
 }
@@ -304,6 +309,10 @@ void saveOutput(const std::string& path, std::string_view bytes) {
   if (exists) {
     if (!S_ISREG(status.st_mode))
       refuseFile(path, "not a regular file", kSignalOutputFailed);
+    // A file nobody may write is read-only, whoever runs the command: root does not replace
+    // it either, as keldrav's saves do not.
+    if ((status.st_mode & 0222) == 0)
+      refuseFile(path, std::strerror(EACCES), kSignalOutputFailed);
     if (::access(path.c_str(), W_OK) != 0)
       refuseFile(path, std::strerror(errno), kSignalOutputFailed);
     // A link is written through: the file it points at is the one replaced.

@@ -91,6 +91,8 @@ void fill(const Folder& folder) {
   folder.put("words.csv", "1\n2\nthree\n");
   folder.put("bad.wav", "RIFF....WAVE");
   folder.put("old.csv", "the old file\n");
+  folder.put("READONLY.TXT", "kept\n");
+  fs::permissions(folder.path("READONLY.TXT"), fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory(folder.path("dir"));
 }
 
@@ -149,6 +151,7 @@ TEST(SignalCommandTest, EveryRefusalIsOneLineNamingTheFileAndWritesNothing) {
        "--levels must be bytes or drawable, not 'volts'"},
       {"missing file", {"info", "@NONE.TXT"}, 2, "@NONE.TXT: No such file or directory"},
       {"a directory", {"info", "@dir"}, 2, "@dir: Is a directory"},
+      {"a device that never ends", {"info", "/dev/zero"}, 2, "/dev/zero: a device, not a file"},
       {"too few items", {"info", "@SHORT.TXT"}, 2, "@SHORT.TXT: Input past end of file (error 62)"},
       {"a number too large", {"convert", "@BIG.TXT", "@x.csv"}, 2, "@BIG.TXT: Overflow (error 6)"},
       {"a mark that does not fit",
@@ -193,6 +196,10 @@ TEST(SignalCommandTest, EveryRefusalIsOneLineNamingTheFileAndWritesNothing) {
        {"convert", "@SINE.TXT", "@dir.csv"},
        1,
        "@dir.csv: not a regular file"},
+      {"a read-only output",
+       {"convert", "@SINE.TXT", "@READONLY.TXT"},
+       1,
+       "@READONLY.TXT: Permission denied"},
       {"an output in no folder",
        {"convert", "@SINE.TXT", "@none/x.csv"},
        1,
