@@ -39,7 +39,7 @@ test: build
 install:
 	@tools/install_packages.sh run
 	@$(call configure)
-	@$(call build,--target keldrav keldrav_icons)
+	@$(call build,--target keldrav keldrav-signal keldrav_icons)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # make deb MAINTAINER="Name <address>" names the package's maintainer (default: DEBEMAIL, else
@@ -48,7 +48,7 @@ install:
 deb:
 	@tools/install_packages.sh run deb
 	@$(call configure,-DCMAKE_INSTALL_PREFIX=/usr $(if $(MAINTAINER),'-DKELDRAV_MAINTAINER=$(MAINTAINER)'))
-	@$(call build,--target keldrav keldrav_icons)
+	@$(call build,--target keldrav keldrav-signal keldrav_icons)
 	cd $(BUILD) && cpack -G DEB
 	lintian --fail-on error $(BUILD)/keldrav_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/CMakeCache.txt)_$$(dpkg --print-architecture).deb
 

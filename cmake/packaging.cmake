@@ -68,7 +68,15 @@ add_custom_command(
   COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/changelog > ${CHANGELOG}
   DEPENDS ${PROJECT_BINARY_DIR}/changelog
   COMMENT "Compressing the changelog")
-add_custom_target(keldrav_icons ALL DEPENDS ${ICON_FILES} ${MAN_PAGE} ${CHANGELOG})
+# keldrav-signal's manual, made as keldrav's is.
+configure_file(data/keldrav-signal.1.in ${PROJECT_BINARY_DIR}/keldrav-signal.1 @ONLY)
+set(SIGNAL_MAN_PAGE ${PROJECT_BINARY_DIR}/keldrav-signal.1.gz)
+add_custom_command(
+  OUTPUT ${SIGNAL_MAN_PAGE}
+  COMMAND gzip -9 -n -c ${PROJECT_BINARY_DIR}/keldrav-signal.1 > ${SIGNAL_MAN_PAGE}
+  DEPENDS ${PROJECT_BINARY_DIR}/keldrav-signal.1
+  COMMENT "Compressing keldrav-signal's man page")
+add_custom_target(keldrav_icons ALL DEPENDS ${ICON_FILES} ${MAN_PAGE} ${SIGNAL_MAN_PAGE} ${CHANGELOG})
 
 # make install and make deb: the program, its manual, its desktop entry, icons, AppStream
 # metadata, the signal files' MIME type and bash completion. Installing builds nothing (make builds keldrav and the icons
@@ -95,6 +103,11 @@ install(DIRECTORY ${ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolo
 install(FILES data/keldrav.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME keldrav)
 install(FILES data/package/copyright ${CHANGELOG} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(TARGETS keldrav-signal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${SIGNAL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/keldrav-signal.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME keldrav-signal)
+install(FILES docs/signal-files.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/sine.keys docs/stop.keys docs/SINE.TXT DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_PACKAGE_NAME keldrav)

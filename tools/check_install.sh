@@ -25,7 +25,8 @@ docs=share/doc/keldrav
 files=(bin/keldrav share/man/man1/keldrav.1.gz share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml share/mime/packages/$id.xml share/bash-completion/completions/keldrav
   $docs/copyright $docs/changelog.gz $docs/examples/sine.keys $docs/examples/stop.keys
-  $docs/examples/SINE.TXT)
+  $docs/examples/SINE.TXT bin/keldrav-signal share/man/man1/keldrav-signal.1.gz
+  share/bash-completion/completions/keldrav-signal $docs/signal-files.md)
 for size in "${sizes[@]}"; do
   files+=("share/icons/hicolor/${size}x${size}/apps/keldrav.png")
 done
@@ -41,7 +42,7 @@ expected=$(printf '%s\n' "${files[@]}" | sort)
 [ "$installed" = "$expected" ] || fail "installed files differ:"$'\n'"$(diff <(echo "$expected") <(echo "$installed"))"
 
 # No symbols and no debugging information are left in the binary and the module.
-for binary in bin/keldrav "$module"; do
+for binary in bin/keldrav bin/keldrav-signal "$module"; do
   sections=$(readelf -S --wide "$usr/$binary")
   ! grep -qE '\.(symtab|debug_[a-z]+) ' <<<"$sections" || fail "$binary is not stripped"
 done
@@ -67,8 +68,10 @@ installed_keldrav --version | grep -qx 'keldrav [0-9.]*' || fail "keldrav --vers
 desktop-file-validate "$usr/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net --pedantic "$usr/share/metainfo/$id.metainfo.xml" >"$scratch/as.log" ||
   fail "AppStream metadata: $(cat "$scratch/as.log")"
-man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/keldrav.1.gz" 2>&1 >/dev/null)
-[ -z "$man_warnings" ] || fail "man page warnings: $man_warnings"
+for page in keldrav keldrav-signal; do
+  man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+  [ -z "$man_warnings" ] || fail "$page's man page warnings: $man_warnings"
+done
 
 # The signal files' MIME type, installed with the desktop entry into a fresh data home and read
 # as a desktop reads it (GIO's detection, as xdg-mime uses on GNOME): a signal file is the type
@@ -131,6 +134,24 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   done
 fi
 
+# keldrav-signal's completion: its verbs, the options of a verb, the values of --levels.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+  complete_signal() {
+    bash -c 'source /usr/share/bash-completion/bash_completion
+      source "$0"
+      COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+      _keldrav_signal keldrav-signal "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+      printf "%s\n" "${COMPREPLY[@]}"' "$usr/share/bash-completion/completions/keldrav-signal" "$@" 2>/dev/null
+  }
+  [ "$(complete_signal keldrav-signal c)" = "convert" ] || fail "keldrav-signal's completion of c"
+  [ "$(complete_signal keldrav-signal info x --)" = $'--rate=\n--json' ] ||
+    fail "keldrav-signal's completion of info's options"
+  [ "$(complete_signal keldrav-signal convert x y --levels '')" = $'bytes\ndrawable' ] ||
+    fail "keldrav-signal's completion of --levels"
+fi
+"${launcher[@]}" "$usr/bin/keldrav-signal" --version | grep -qx 'keldrav-signal [0-9.]*' ||
+  fail "keldrav-signal --version"
+
 # The README's headless examples, as typed, with the installed keldrav on the PATH.
 mkdir -p "$scratch/work" "$scratch/work/snaps"
 cp -r "$source_dir/docs" "$scratch/work/docs"
@@ -149,6 +170,25 @@ printf 'Esc wait 1 Kp6 wait 1 Esc wait 3 Esc Esc "s" Enter\n' >play.keys
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=card.raw keldrav --video=none --port=none --audio \
   --keys=play.keys || fail "a play on the sound card ends with $?"
 [ -s card.raw ] || fail "the sound card played nothing"
+# keldrav-signal's examples of the README and of its manual, as typed, each after the one
+# before it, on the example signal.
+mkdir -p "$scratch/signal-bin" "$scratch/signal/docs"
+printf '#!/bin/sh\nexec %s "%s" "$@"\n' "${launcher[*]:-}" "$usr/bin/keldrav-signal" \
+  >"$scratch/signal-bin/keldrav-signal"
+chmod +x "$scratch/signal-bin/keldrav-signal"
+signal_examples() {
+  grep -E '^keldrav-signal ' "$source_dir/README.md" | sed 's/ *#.*//'
+  zcat "$usr/share/man/man1/keldrav-signal.1.gz" | sed -n '/^\.SH EXAMPLES/,/^\.SH [A-Z]/p' |
+    sed -n 's/^\.B //p' | sed -e 's/\\-/-/g'
+}
+[ "$(signal_examples | wc -l)" -ge 6 ] || fail "keldrav-signal's examples: $(signal_examples)"
+cp "$source_dir/docs/SINE.TXT" "$scratch/signal/SINE.TXT"
+cp "$source_dir/docs/SINE.TXT" "$scratch/signal/docs/SINE.TXT"
+while IFS= read -r example; do
+  (cd "$scratch/signal" && PATH="$scratch/signal-bin:$PATH" bash -c "$example" >/dev/null) ||
+    fail "keldrav-signal's example ends with $?: $example"
+done < <(signal_examples)
+[ -s "$scratch/signal/WAVE.TXT" ] || fail "keldrav-signal's examples made no signal file"
 
 # The manual's headless examples as written, with the files where the package puts them (here
 # under the scratch root) and /tmp in the scratch directory; keldrav on the PATH as a command,

@@ -8,6 +8,9 @@
 
 namespace keldrav {
 
+// Ctrl-Z ends the data of a disk file: no byte after it is read.
+inline constexpr std::uint8_t kEndOfFileMark = 0x1A;
+
 class ByteSink {
  public:
   virtual void writeByte(std::uint8_t byte) = 0;

@@ -14,7 +14,6 @@ namespace keldrav {
 
 namespace {
 
-constexpr std::uint8_t kEndOfFileMark = 0x1A;  // Ctrl-Z ends the data of a disk file
 constexpr ErrorNumber kDiskFull = ErrorNumber::DiskFull;
 constexpr ErrorNumber kDeviceError = ErrorNumber::DeviceIoError;
 

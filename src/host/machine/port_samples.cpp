@@ -6,14 +6,11 @@
 #include <cstring>
 
 namespace keldrav {
-namespace {
 
 void putLittle16(std::uint8_t* at, std::uint16_t value) {
   at[0] = static_cast<std::uint8_t>(value);
   at[1] = static_cast<std::uint8_t>(value >> 8);
 }
-
-}  // namespace
 
 void putLittle32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
@@ -24,7 +21,7 @@ std::array<std::uint8_t, kWavHeaderSize> wavHeader(unsigned rate, std::uint32_t 
   std::array<std::uint8_t, kWavHeaderSize> header{};
   std::uint8_t* h = header.data();
   std::memcpy(h, "RIFF", 4);
-  putLittle32(h + 4, static_cast<std::uint32_t>(kWavHeaderSize - 8 + dataSize));
+  putLittle32(h + 4, kWavRiffSizeOfEmpty + dataSize);
   std::memcpy(h + 8, "WAVEfmt ", 8);
   putLittle32(h + 16, 16);    // format chunk size
   putLittle16(h + 20, 1);     // PCM

@@ -12,9 +12,15 @@ namespace keldrav {
 // The sample rate of --audio, of a .wav record when --rate is not given, and of the page.
 inline constexpr unsigned kDefaultPortRate = 44100;
 
-inline constexpr std::size_t kWavHeaderSize = 44;
+inline constexpr std::uint32_t kWavHeaderSize = 44;
+// Where the header keeps the sizes that grow with the data.
+inline constexpr std::size_t kWavRiffSizeOffset = 4;
+inline constexpr std::size_t kWavDataSizeOffset = 40;
+// The RIFF size of a file that is the header alone.
+inline constexpr std::uint32_t kWavRiffSizeOfEmpty = kWavHeaderSize - 8;
 
-// A 32-bit field of a WAV header, little-endian.
+// 16- and 32-bit fields of a WAV file, little-endian.
+void putLittle16(std::uint8_t* at, std::uint16_t value);
 void putLittle32(std::uint8_t* at, std::uint32_t value);
 
 // RIFF, a PCM format chunk of 8-bit unsigned mono samples at the rate, and a data chunk of

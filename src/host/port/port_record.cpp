@@ -24,9 +24,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::chrono::seconds kFlushEvery{1};
-constexpr off_t kRiffSizeOffset = 4;
-constexpr off_t kDataSizeOffset = 40;
-constexpr std::uint32_t kRiffSizeOfEmpty = PortRecord::kWavHeaderSize - 8;
 
 // One 4-byte header field in place; errno tells why when it fails.
 bool writeFieldAt(int fd, const std::uint8_t* field, off_t offset) {
@@ -109,8 +106,8 @@ StartResult<std::unique_ptr<PortRecord>> PortRecord::open(const std::string& pat
     auto header = wavHeader(settings.rate, 0);
     if (!record->seekable_) {
       // A stream cannot be gone back to: its sizes say "unknown length".
-      putLittle32(header.data() + kRiffSizeOffset, 0xFFFFFFFF);
-      putLittle32(header.data() + kDataSizeOffset, 0xFFFFFFFF);
+      putLittle32(header.data() + kWavRiffSizeOffset, 0xFFFFFFFF);
+      putLittle32(header.data() + kWavDataSizeOffset, 0xFFFFFFFF);
     }
     if (!record->writeAll(header.data(), header.size())) {
       const int error = errno;
@@ -212,7 +209,7 @@ void PortRecord::flush() {
   // The sizes follow the data already in the file, never ahead of it.
   if (wav_ && seekable_) {
     const auto dataSize = static_cast<std::uint32_t>(data_);
-    if (!writeWavSizes(kRiffSizeOfEmpty + dataSize, dataSize)) {
+    if (!writeWavSizes(kWavRiffSizeOfEmpty + dataSize, dataSize)) {
       stopOnError(errno);
     }
   }
@@ -242,7 +239,7 @@ void PortRecord::finish() {
   const std::uint8_t pad = 0;
   const auto dataSize = static_cast<std::uint32_t>(data_);
   if (!writeAll(&pad, 1) ||
-      (seekable_ && !writeWavSizes(kRiffSizeOfEmpty + dataSize + 1, dataSize))) {
+      (seekable_ && !writeWavSizes(kWavRiffSizeOfEmpty + dataSize + 1, dataSize))) {
     stopOnError(errno);
   }
 }
@@ -276,11 +273,11 @@ bool PortRecord::writeAll(const std::uint8_t* bytes, std::size_t count) {
 bool PortRecord::writeWavSizes(std::uint32_t riffSize, std::uint32_t dataSize) {
   std::uint8_t field[4];
   putLittle32(field, riffSize);
-  if (!writeFieldAt(fd_, field, kRiffSizeOffset)) {
+  if (!writeFieldAt(fd_, field, kWavRiffSizeOffset)) {
     return false;
   }
   putLittle32(field, dataSize);
-  return writeFieldAt(fd_, field, kDataSizeOffset);
+  return writeFieldAt(fd_, field, kWavDataSizeOffset);
 }
 
 void PortRecord::stopOnError(int error) {
@@ -294,7 +291,7 @@ void PortRecord::stopOnError(int error) {
       --data;
     }
     const auto dataSize = static_cast<std::uint32_t>(data);
-    (void)writeWavSizes(kRiffSizeOfEmpty + dataSize + dataSize % 2, dataSize);
+    (void)writeWavSizes(kWavRiffSizeOfEmpty + dataSize + dataSize % 2, dataSize);
   }
   // The run is ending on a termination signal and the reader no longer reads: nothing to say.
   if (error == EINTR && runEndAsked()) {
