@@ -32,7 +32,6 @@ void PortOutput::write(std::span<const std::uint8_t> values) {
       return;
     for (const auto& sink : sinks_)
       sink->write(value);
-    pacer_->written();
   }
 }
 

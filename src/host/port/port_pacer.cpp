@@ -25,6 +25,9 @@ PortClock::TimePoint PortPacer::dueTime() const {
 void PortPacer::pace() {
   const PortClock::TimePoint now = clock_->now();
   if (!running_ || now - lastWrite_ > kRunGap) {
+    // The run is counted from its first byte's own time, the moment it is handed to the
+    // sinks: a first write that takes long (it wakes caches and devices) only makes the bytes
+    // due meanwhile go at once, and shifts none of the others.
     running_ = true;
     runStart_ = now;
     index_ = 0;
@@ -42,16 +45,6 @@ void PortPacer::pace() {
     const PortClock::TimePoint wake = std::max(due, now + kCoarseStep);
     clock_->sleepCoarselyUntil(wake);
     lastWrite_ = wake;
-  }
-}
-
-void PortPacer::written() {
-  // The run is counted from the moment its first byte has gone out, which may take longer
-  // than the bytes after it (a first write wakes caches and devices): counted from before
-  // it, every later byte would leave a little early against the first.
-  if (index_ == 0) {
-    runStart_ = clock_->now();
-    lastWrite_ = runStart_;
   }
 }
 

@@ -31,10 +31,8 @@ class PortPacer {
   PortPacer(unsigned rate, std::unique_ptr<PortClock> clock, Timing timing);
 
   // Waits until the next byte of the current run is due: byte k of a run goes out no earlier
-  // than k/rate seconds after the run's first byte has gone out.
+  // than k/rate seconds after the run's first byte was handed over.
   void pace();
-  // The byte just paced has gone out to every sink.
-  void written();
 
   // With exact timing, each stretch of bytes handed over at once (a pass of the player) asks
   // the clock for the writing thread's priority, held until stop(): the writing stopped.
