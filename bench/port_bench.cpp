@@ -72,7 +72,9 @@ class StampingPort final : public PortSink {
     if (stamps_.size() == 2)
       realTime_ = sched_getscheduler(0) == SCHED_FIFO;
   }
-  bool hearsTiming() const override { return heard_; }
+  TimingHeard timingHeard() const override {
+    return heard_ ? TimingHeard::EachByte : TimingHeard::No;
+  }
 
  private:
   std::vector<SteadyTime>& stamps_;

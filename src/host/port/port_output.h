@@ -28,8 +28,12 @@ class PortOutput final : public PortSink {
   const PortActivity& activity() const { return activity_; }
 
  private:
+  // The sinks hand on the paced bytes they hold, where anyone waits for them.
+  void handOn();
+
   std::vector<std::unique_ptr<PortSink>> sinks_;
   std::unique_ptr<PortPacer> pacer_;
+  std::size_t unhanded_ = 0;  // paced bytes written since the sinks last handed theirs on
   PortRoute route_;
   PortActivity activity_;
 };

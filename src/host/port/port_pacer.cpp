@@ -7,22 +7,41 @@
 #include <utility>
 
 namespace keldrav {
+namespace {
+
+// The bytes due within a span of time at the rate, at least one.
+std::size_t bytesWithin(unsigned rate, std::chrono::milliseconds span) {
+  return std::max<std::size_t>(1,
+                               std::size_t{rate} * static_cast<std::size_t>(span.count()) / 1000);
+}
+
+}  // namespace
 
 PortPacer::PortPacer(unsigned rate, std::unique_ptr<PortClock> clock, Timing timing)
-    : rate_(rate), clock_(std::move(clock)), timing_(timing) {}
+    : rate_(rate),
+      clock_(std::move(clock)),
+      timing_(timing),
+      streamBlock_(bytesWithin(rate, kStreamBlock)),
+      block_(timing == Timing::Exact    ? 1
+             : timing == Timing::Stream ? streamBlock_
+                                        : bytesWithin(rate, kCoarseBlock)) {}
 
-PortClock::TimePoint PortPacer::dueTime() const {
+std::size_t PortPacer::blockLength(std::size_t available) const {
+  return std::min(available, block_);
+}
+
+PortClock::TimePoint PortPacer::dueTime(std::uint64_t index) const {
   // Whole seconds and the remainder apart, so the product never overflows on a long run.
   using std::chrono::nanoseconds;
   using std::chrono::seconds;
-  const std::uint64_t wholeSeconds = index_ / rate_;
-  const std::uint64_t rest = index_ % rate_;
+  const std::uint64_t wholeSeconds = index / rate_;
+  const std::uint64_t rest = index % rate_;
   const auto offset = seconds(static_cast<seconds::rep>(wholeSeconds)) +
                       nanoseconds(static_cast<nanoseconds::rep>(rest * 1'000'000'000u / rate_));
   return runStart_ + std::chrono::duration_cast<PortClock::TimePoint::duration>(offset);
 }
 
-void PortPacer::pace() {
+void PortPacer::pace(std::size_t count) {
   const PortClock::TimePoint now = clock_->now();
   if (!running_ || now - lastWrite_ > kRunGap) {
     // The run is counted from its first byte's own time, the moment it is handed to the
@@ -30,22 +49,19 @@ void PortPacer::pace() {
     // due meanwhile go at once, and shifts none of the others.
     running_ = true;
     runStart_ = now;
-    index_ = 0;
+    next_ = 0;
+  }
+  const PortClock::TimePoint due = dueTime(next_ + count - 1);
+  next_ += count;
+  if (now >= due) {
     lastWrite_ = now;
     return;
   }
-  ++index_;
-  const PortClock::TimePoint due = dueTime();
-  if (now >= due) {
-    lastWrite_ = now;
-  } else if (timing_ == Timing::Exact) {
+  if (timing_ == Timing::Exact)
     clock_->sleepUntil(due);
-    lastWrite_ = due;
-  } else {
-    const PortClock::TimePoint wake = std::max(due, now + kCoarseStep);
-    clock_->sleepCoarselyUntil(wake);
-    lastWrite_ = wake;
-  }
+  else
+    clock_->sleepCoarselyUntil(due);
+  lastWrite_ = due;
 }
 
 void PortPacer::beginStretch() {

@@ -142,7 +142,7 @@ PortRecord::PortRecord(std::string path, bool wav, const Settings& settings, int
   seekable_ = known && S_ISREG(status.st_mode);
   // Major 1 holds the kernel's memory devices: /dev/null, /dev/zero and their kin.
   const bool memoryDevice = S_ISCHR(status.st_mode) && major(status.st_rdev) == 1;
-  timingHeard_ = !known || !(seekable_ || S_ISBLK(status.st_mode) || memoryDevice);
+  stream_ = !known || !(seekable_ || S_ISBLK(status.st_mode) || memoryDevice);
   if (!wav_) {
     dataLimit_ = settings.sizeLimit;
   } else if (settings.sizeLimit > kWavHeaderSize) {
@@ -187,6 +187,11 @@ void PortRecord::write(std::span<const std::uint8_t> values) {
       untilClock_ -= room;
     }
   }
+}
+
+void PortRecord::handOn() {
+  if (stream_)
+    writeBuffer();
 }
 
 void PortRecord::checkClock() {
