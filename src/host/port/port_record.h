@@ -53,7 +53,7 @@ class PortRecord final : public PortSink {
   void handOn() override;
 
   // Sends the buffered bytes to the file and brings the WAV sizes up to date, so a run that
-  // is killed leaves a readable file. Also done once a second; a full buffer only sends the
+  // is killed leaves a readable file. Also done about once a second; a full buffer only sends the
   // bytes.
   void flush();
 
@@ -88,6 +88,7 @@ class PortRecord final : public PortSink {
   bool stopped_ = false;   // full or failed: further bytes are dropped
   bool failed_ = false;    // the file could not be written: it is left alone
   bool seekable_ = false;  // a regular file, whose WAV sizes are kept right in place
+  bool blocking_ = true;   // the standard output as it was given, which may block
   bool stream_ = true;     // someone may read the bytes as they come
 };
 

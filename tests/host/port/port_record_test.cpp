@@ -163,7 +163,7 @@ TEST_F(PortRecordTest, WavParsesBackAsUnsignedMonoAtTheRate) {
 
 TEST_F(PortRecordTest, AWavOfARunThatIsKilledIsReadableUpToTheLastSecond) {
   const std::string path = dir.file("live.wav");
-  auto sink = open(path, {16, PortRecord::kSizeLimit});  // 16 Hz: the clock is read each byte
+  auto sink = open(path, {16, PortRecord::kSizeLimit});  // 16 Hz: the clock is read each 4 bytes
   ASSERT_TRUE(sink);
   sink->write(10);
   sink->write(20);
