@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "host/process/run_end.h"
+
 namespace keldrav {
 
 // How closely something observes when each port byte arrives.
@@ -20,10 +22,14 @@ class PortSink {
   virtual ~PortSink() = default;
   virtual void write(std::uint8_t value) = 0;
   // A run of bytes, as the player hands over a pass; sinks that can take a block at once
-  // do so, the others take it a byte at a time.
+  // do so, the others take it a byte at a time and stop between two bytes when the run is
+  // asked to end, however long each byte takes.
   virtual void write(std::span<const std::uint8_t> values) {
-    for (std::uint8_t value : values)
+    for (std::uint8_t value : values) {
+      if (runEndAsked())
+        return;
       write(value);
+    }
   }
   // How closely the bytes' timing is heard, which sets how exactly paced bytes keep to it.
   virtual TimingHeard timingHeard() const { return TimingHeard::EachByte; }
