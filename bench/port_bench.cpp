@@ -252,14 +252,15 @@ void BM_PacedRate(benchmark::State& state) {
     loops = {{Loop::Coarse, {}}};
   }
   bool realTime = false;
+  // One fan-out for every turn, as a run has one: its clock learns how late its sleeps wake.
+  std::vector<std::unique_ptr<PortSink>> sinks;
+  sinks.push_back(stampingPort(gpio, stamps, heard, realTime));
+  PortOutput output(
+      std::move(sinks),
+      std::make_unique<PortPacer>(rate, steadyPortClock(),
+                                  heard ? PortPacer::Timing::Exact : PortPacer::Timing::Coarse));
   for (auto _ : state) {
     for (int turn = 0; turn < kTurns; ++turn) {
-      std::vector<std::unique_ptr<PortSink>> sinks;
-      sinks.push_back(stampingPort(gpio, stamps, heard, realTime));
-      PortOutput output(std::move(sinks),
-                        std::make_unique<PortPacer>(
-                            rate, steadyPortClock(),
-                            heard ? PortPacer::Timing::Exact : PortPacer::Timing::Coarse));
       stamps.clear();
       double cpu = threadCpuSeconds();
       for (std::size_t at = 0; at < bytesPerTurn; at += kPassLength)
