@@ -2,6 +2,7 @@
 // The fan-out of port bytes.
 #include "host/port/port_output.h"
 
+#include <string>
 #include <utility>
 
 #include "host/process/run_end.h"
@@ -11,6 +12,22 @@ namespace keldrav {
 PortOutput::PortOutput(std::vector<std::unique_ptr<PortSink>> sinks,
                        std::unique_ptr<PortPacer> pacer, PortRoute route)
     : sinks_(std::move(sinks)), pacer_(std::move(pacer)), route_(std::move(route)) {}
+
+PortOutput::~PortOutput() {
+  if (!timingReport_)
+    return;
+  *timingReport_ << "keldrav: "
+                 << (pacer_ ? pacer_->timingReport()
+                            : std::string("timing: no bytes were paced by the clock (") +
+                                  (route_.rate ? "the sound card set the pace" : "no --rate") + ")")
+                 << '\n';
+}
+
+void PortOutput::reportTiming(Warnings warnings) {
+  timingReport_ = warnings;
+  if (pacer_)
+    pacer_->keepTally();
+}
 
 void PortOutput::write(std::uint8_t value) {
   write(std::span(&value, 1));
@@ -34,6 +51,7 @@ void PortOutput::write(std::span<const std::uint8_t> values) {
       return;
     for (const auto& sink : sinks_)
       sink->write(block);
+    pacer_->sent();
     values = values.subspan(block.size());
     // A stream's reader gets each block as it falls due; beside a port paced byte by byte, a
     // block's worth at a time.

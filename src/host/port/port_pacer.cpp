@@ -4,6 +4,7 @@
 #include "host/port/port_pacer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace keldrav {
@@ -55,13 +56,26 @@ void PortPacer::pace(std::size_t count) {
   next_ += count;
   if (now >= due) {
     lastWrite_ = now;
-    return;
+  } else {
+    if (timing_ == Timing::Exact)
+      clock_->sleepUntil(due);
+    else
+      clock_->sleepCoarselyUntil(due);
+    lastWrite_ = due;
   }
-  if (timing_ == Timing::Exact)
-    clock_->sleepUntil(due);
-  else
-    clock_->sleepCoarselyUntil(due);
-  lastWrite_ = due;
+  if (tally_) {
+    paced_ = Paced{now >= due ? now : clock_->now(), due, count, next_ == count};
+  }
+}
+
+void PortPacer::sent() {
+  if (!tally_ || paced_.count == 0)
+    return;
+  if (paced_.runStarts)
+    tally_->startRun();
+  tally_->sent(paced_.at, paced_.due, paced_.count,
+               std::chrono::nanoseconds(1'000'000'000) / rate_);
+  paced_.count = 0;
 }
 
 void PortPacer::beginStretch() {
@@ -76,6 +90,52 @@ void PortPacer::stop() {
     clock_->lowerPriority();
     raised_ = false;
   }
+}
+
+void PortPacer::keepTally() {
+  tally_.emplace();
+}
+
+namespace {
+
+// "0.31 µs", "5.2 µs", "120 µs", "2.41 ms", "1.20 s".
+std::string durationText(std::chrono::nanoseconds time) {
+  const double micro = static_cast<double>(time.count()) / 1000.0;
+  char text[32];
+  if (micro < 10)
+    std::snprintf(text, sizeof text, "%.2f \u00b5s", micro);
+  else if (micro < 100)
+    std::snprintf(text, sizeof text, "%.1f \u00b5s", micro);
+  else if (micro < 1000)
+    std::snprintf(text, sizeof text, "%.0f \u00b5s", micro);
+  else if (micro < 1'000'000)
+    std::snprintf(text, sizeof text, "%.2f ms", micro / 1000);
+  else
+    std::snprintf(text, sizeof text, "%.2f s", micro / 1'000'000);
+  return text;
+}
+
+}  // namespace
+
+std::string PortPacer::timingReport() const {
+  const TimingTally tally = tally_.value_or(TimingTally{});
+  std::string line = "timing at " + std::to_string(rate_) + " bytes a second";
+  if (const double kept = tally.keptRate(); kept > 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", kept);
+    line += std::string(", kept ") + text;
+  }
+  const auto blocks = [](std::chrono::milliseconds block) {
+    return ", in blocks of up to " + std::to_string(block.count()) + " ms";
+  };
+  line += timing_ == Timing::Exact    ? std::string(", each byte to its time")
+          : timing_ == Timing::Stream ? blocks(kStreamBlock) + " for a stream"
+                                      : blocks(kCoarseBlock) + ", as nothing hears the timing";
+  if (tally.bytes() == 0)
+    return line + ": no bytes paced";
+  return line + ": " + std::to_string(tally.bytes()) + " bytes late by p50 " +
+         durationText(tally.late(0.5)) + ", p99 " + durationText(tally.late(0.99)) + ", p99.9 " +
+         durationText(tally.late(0.999)) + ", max " + durationText(tally.latest());
 }
 
 }  // namespace keldrav

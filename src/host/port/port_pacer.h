@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "host/port/port_clock.h"
+#include "host/port/port_timing.h"
 
 namespace keldrav {
 
@@ -44,11 +47,20 @@ class PortPacer {
   // Waits until the last of the next count bytes of the current run is due: byte k of a run
   // goes out no earlier than k/rate seconds after the run's first byte was handed over.
   void pace(std::size_t count = 1);
+  // The bytes just paced went out to the sinks: they count in the tally.
+  void sent();
 
   // With exact timing, each stretch of bytes handed over at once (a pass of the player) asks
   // the clock for the writing thread's priority, held until stop(): the writing stopped.
   void beginStretch();
   void stop();
+
+  // From now on each byte's lateness is tallied as it goes out, read on the clock once each
+  // wait is over, for the report.
+  void keepTally();
+  // "timing at 8000 bytes a second, kept 7999.98, each byte to its time: 24000 bytes late by
+  // p50 0.31 µs, p99 5.2 µs, p99.9 120 µs, max 2.41 ms"; nothing tallied without keepTally.
+  std::string timingReport() const;
 
  private:
   PortClock::TimePoint dueTime(std::uint64_t index) const;
@@ -63,6 +75,14 @@ class PortPacer {
   PortClock::TimePoint lastWrite_{};
   std::uint64_t next_ = 0;  // k of the next byte to be paced, within the run
   bool raised_ = false;
+  std::optional<TimingTally> tally_;
+  struct Paced {
+    PortClock::TimePoint at;   // when the wait for them ended
+    PortClock::TimePoint due;  // of the last of them
+    std::size_t count = 0;
+    bool runStarts = false;
+  };
+  Paced paced_;  // the block paced last, until it is sent
 };
 
 }  // namespace keldrav

@@ -188,7 +188,10 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const PortSettings& sett
                                                                     : PortPacer::Timing::Coarse;
     pacer = std::make_unique<PortPacer>(rate, environment.clock(), timing);
   }
-  return std::make_unique<PortOutput>(std::move(sinks), std::move(pacer), std::move(route));
+  auto output = std::make_unique<PortOutput>(std::move(sinks), std::move(pacer), std::move(route));
+  if (settings.timingReport)
+    output->reportTiming(diagnostics);
+  return output;
 }
 
 }  // namespace keldrav

@@ -458,6 +458,46 @@ TEST_F(OpenPortOutputTest, AStreamsReaderGetsEachBlockOnceItIsDue) {
   ::close(reader);
 }
 
+// --timing-report: one line at the end, on how the paced bytes kept to their times, however
+// they went out; a stream the clock did not pace says so.
+TEST_F(OpenPortOutputTest, TheTimingReportIsOneLineAtTheEnd) {
+  const struct {
+    const char* name;
+    std::optional<std::string> port;
+    std::optional<unsigned> rate;
+    std::string line;
+  } cases[] = {
+      {"the port", std::nullopt, 1000,
+       "keldrav: timing at 1000 bytes a second, kept 1000.00, each byte to its time: 600 bytes "
+       "late by p50 0.00 \u00b5s, p99 0.00 \u00b5s, p99.9 0.00 \u00b5s, max 0.00 \u00b5s\n"},
+      // Into nowhere a pass goes out at once when its last byte is due: its first byte is
+      // late by 99 periods, its middle one by 49 (told within the tally's few per cent).
+      {"nowhere", "none", 1000,
+       "keldrav: timing at 1000 bytes a second, kept 1000.00, in blocks of up to 100 ms, as "
+       "nothing hears the timing: 600 bytes late by p50 48.76 ms, p99 97.52 ms, p99.9 99.00 ms, "
+       "max 99.00 ms\n"},
+      {"unpaced", std::nullopt, std::nullopt,
+       "keldrav: timing: no bytes were paced by the clock (no --rate)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    time = FakeTime{};
+    diagnostics.str("");
+    PortSettings settings;
+    settings.port = c.port;
+    settings.rate = c.rate;
+    settings.timingReport = true;
+    auto output = open(settings);
+    ASSERT_TRUE(output);
+    const std::vector<std::uint8_t> pass(100, 7);
+    for (int passes = 0; passes < 6; ++passes)
+      output->write(pass);
+    EXPECT_EQ(diagnostics.str(), "");
+    output.reset();
+    EXPECT_EQ(diagnostics.str(), c.line);
+  }
+}
+
 TEST_F(OpenPortOutputTest, AFailingDeviceLeavesAnExistingRecordFileAlone) {
   const std::string path = dir.file("keep.wav");
   std::ofstream(path) << "old take";
