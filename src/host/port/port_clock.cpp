@@ -109,9 +109,22 @@ void WakeMargin::moveTo(TimePoint now) {
     windowStart_ = now;
     return;
   }
-  // Each second gone by starts a window of its own, the oldest forgotten.
-  for (std::size_t gone = 0; now - windowStart_ >= kWindow && gone < kWindows; ++gone) {
+  // Each second gone by starts a window of its own, the oldest forgotten. A second without a
+  // sleep tells nothing new and keeps what was known, so that a thread that must watch the
+  // clock all along goes on doing so rather than try sleeps that come late; only after a
+  // minute of that are the late wake-ups let go of, and a sleep tried again.
+  for (std::size_t gone = 0; now - windowStart_ >= kWindow && gone < kWindows + kUnsleptWindows;
+       ++gone) {
     windowStart_ += kWindow;
+    if (slept_) {
+      unslept_ = 0;
+    } else if (++unslept_ == kUnsleptWindows) {
+      latest_.fill(nanoseconds::zero());
+      unslept_ = 0;
+    } else {
+      latest_[current_] = *std::max_element(latest_.begin(), latest_.end());
+    }
+    slept_ = false;
     current_ = (current_ + 1) % kWindows;
     latest_[current_] = nanoseconds::zero();
   }
@@ -121,6 +134,7 @@ void WakeMargin::moveTo(TimePoint now) {
 
 void WakeMargin::woke(nanoseconds lateness, TimePoint now) {
   moveTo(now);
+  slept_ = true;
   latest_[current_] = std::max(latest_[current_], lateness);
 }
 

@@ -20,9 +20,9 @@ inline constexpr std::chrono::nanoseconds kWatchedTail = std::chrono::microsecon
 bool pacesAtRealTime(std::chrono::nanoseconds period);
 
 // The margin learned from how late the paced thread's sleeps woke: the latest of the last eight
-// seconds, and half as much again. A machine that keeps waking its threads late makes it
-// longer than half the period, and the clock is watched all along; once the late wake-ups stop
-// for a few seconds it shrinks again, and the sleeps tell whether they are still late.
+// seconds of sleeps, and half as much again. A machine that keeps waking its threads late makes
+// it longer than half the period, and the clock is watched all along, for a minute before a
+// sleep is tried again; once the sleeps' late wake-ups stop for a few seconds it shrinks.
 class WakeMargin {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -34,11 +34,14 @@ class WakeMargin {
  private:
   static constexpr std::chrono::seconds kWindow{1};
   static constexpr std::size_t kWindows = 8;
+  static constexpr std::size_t kUnsleptWindows = 60;
 
   void moveTo(TimePoint now);
 
   std::array<std::chrono::nanoseconds, kWindows> latest_{kWatchedTail};  // a second each
   std::size_t current_ = 0;
+  bool slept_ = false;       // in the current window
+  std::size_t unslept_ = 0;  // windows in a row without a sleep
   TimePoint windowStart_{};
   bool started_ = false;
 };

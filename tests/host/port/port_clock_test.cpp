@@ -69,28 +69,35 @@ TEST(PortClockWait, SleepsByTheWaitTheMarginAndThePriority) {
   EXPECT_FALSE(pacesAtRealTime(nanoseconds(1'000'000'000 / 44100)));
 }
 
-TEST(PortClockWait, TheMarginFollowsTheLatestLatenessOfTheLastEightSeconds) {
+TEST(PortClockWait, TheMarginFollowsTheLatestLatenessOfTheLastEightSecondsOfSleeps) {
   WakeMargin margin;
   WakeMargin::TimePoint now{};
   EXPECT_EQ(margin.margin(now), kWatchedTail * 3 / 2);  // before any sleep
   const struct {
-    milliseconds after;    // since the step before
-    nanoseconds lateness;  // of a wake-up then; zero for none
-    nanoseconds margin;    // the margin then
-  } steps[] = {
-      {milliseconds(10), microseconds(40), microseconds(150)},  // the first margin still counts
-      {milliseconds(7000), microseconds(40), microseconds(150)},
-      {milliseconds(1000), microseconds(40), microseconds(60)},  // eight seconds on: forgotten
-      {milliseconds(500), milliseconds(4), milliseconds(6)},     // a late wake-up counts at once
-      {milliseconds(7400), microseconds(10), milliseconds(6)},   // and for eight seconds
-      {milliseconds(700), microseconds(10), microseconds(15)},
-      {milliseconds(60'000), nanoseconds(0), nanoseconds(0)},  // no sleep for a minute
+    const char* name;
+    milliseconds time;     // a stretch of this long
+    nanoseconds lateness;  // of a sleep each 100 ms, and at its end; zero for no sleep
+    nanoseconds margin;    // the margin at its end
+  } stretches[] = {
+      {"the first margin still counts", milliseconds(5000), microseconds(40), microseconds(150)},
+      {"eight seconds on it is forgotten", milliseconds(3100), microseconds(40), microseconds(60)},
+      {"a late wake-up counts at once", milliseconds(100), milliseconds(4), milliseconds(6)},
+      {"and for eight seconds of sleeps", milliseconds(7000), microseconds(10), milliseconds(6)},
+      {"then no more", milliseconds(1200), microseconds(10), microseconds(15)},
+      {"late again", milliseconds(100), milliseconds(4), milliseconds(6)},
+      {"seconds without a sleep tell nothing new", milliseconds(50'000), nanoseconds(0),
+       milliseconds(6)},
+      {"after a minute without one, a sleep is tried", milliseconds(12'000), nanoseconds(0),
+       nanoseconds(0)},
   };
-  for (const auto& step : steps) {
-    now += step.after;
-    if (step.lateness > nanoseconds::zero())
-      margin.woke(step.lateness, now);
-    EXPECT_EQ(margin.margin(now), step.margin) << (now - WakeMargin::TimePoint{}).count();
+  for (const auto& stretch : stretches) {
+    SCOPED_TRACE(stretch.name);
+    for (milliseconds step(0); step < stretch.time; step += milliseconds(100)) {
+      now += std::min(milliseconds(100), stretch.time - step);
+      if (stretch.lateness > nanoseconds::zero())
+        margin.woke(stretch.lateness, now);
+    }
+    EXPECT_EQ(margin.margin(now), stretch.margin);
   }
 }
 
