@@ -141,13 +141,13 @@ void WakeMargin::woke(nanoseconds lateness, TimePoint now) {
 nanoseconds WakeMargin::margin(TimePoint now) {
   moveTo(now);
   const nanoseconds latest = *std::max_element(latest_.begin(), latest_.end());
-  return latest + latest / 2;
+  return std::max(kWatchedTail, latest + latest / 2);
 }
 
 nanoseconds sleepBeforeWatching(nanoseconds remaining, nanoseconds margin, bool realTime,
                                 nanoseconds period) {
   if (realTime)
-    margin = std::min(margin, period / 5);
+    margin = std::min(margin, period / 4);
   const nanoseconds shortest = realTime ? nanoseconds::zero() : std::max(kShortestSleep, margin);
   if (remaining <= margin + shortest)
     return nanoseconds::zero();

@@ -20,9 +20,10 @@ inline constexpr std::chrono::nanoseconds kWatchedTail = std::chrono::microsecon
 bool pacesAtRealTime(std::chrono::nanoseconds period);
 
 // The margin learned from how late the paced thread's sleeps woke: the latest of the last eight
-// seconds of sleeps, and half as much again. A machine that keeps waking its threads late makes
-// it longer than half the period, and the clock is watched all along, for a minute before a
-// sleep is tried again; once the sleeps' late wake-ups stop for a few seconds it shrinks.
+// seconds of sleeps, and half as much again, never less than the first margin. A machine that keeps
+// waking its threads late makes it longer than half the period, and the clock is watched all along,
+// for a minute before a sleep is tried again; once the sleeps' late wake-ups stop for a few seconds
+// it shrinks.
 class WakeMargin {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -50,7 +51,7 @@ class WakeMargin {
 // wait less than twice the margin (or a short sleep past it) is watched from the start: a
 // sleeping thread gives up its processor, and on a busy machine getting it back takes longer
 // than the sleep saves. A real-time thread gets its processor back at once, and must never
-// watch through most of a period: its margin is at most a fifth of the period.
+// watch through most of a period: its margin is at most a quarter of the period.
 std::chrono::nanoseconds sleepBeforeWatching(std::chrono::nanoseconds remaining,
                                              std::chrono::nanoseconds margin, bool realTime,
                                              std::chrono::nanoseconds period);

@@ -16,7 +16,7 @@ using std::chrono::nanoseconds;
 TEST(PortClockWait, ARealTimeThreadNeverWatchesThroughMostOfAPeriod) {
   // The wait left once a byte is written is the period less the write's own time; at
   // 4996 to 5000 bytes a second that is just under 200 µs, the least period paced at
-  // real-time priority. However late the sleeps were, at most a fifth of it is watched.
+  // real-time priority. However late the sleeps were, at most a quarter of it is watched.
   for (unsigned rate : {1000u, 4000u, 4996u, 4999u, 5000u}) {
     const nanoseconds period = nanoseconds(1'000'000'000) / rate;
     ASSERT_TRUE(pacesAtRealTime(period)) << rate;
@@ -28,7 +28,7 @@ TEST(PortClockWait, ARealTimeThreadNeverWatchesThroughMostOfAPeriod) {
         const nanoseconds remaining = period - write;
         const nanoseconds watched =
             remaining - sleepBeforeWatching(remaining, margin, true, period);
-        EXPECT_LE(watched, std::min(margin, period / 5));
+        EXPECT_LE(watched, std::min(margin, period / 4));
         EXPECT_LE(watched, period / 2);
       }
     }
@@ -50,13 +50,12 @@ TEST(PortClockWait, SleepsByTheWaitTheMarginAndThePriority) {
       {microseconds(201), microseconds(100), false, microseconds(101)},
       {microseconds(1000), microseconds(100), false, microseconds(900)},
       {microseconds(1000), microseconds(100), true, microseconds(900)},
-      {microseconds(1000), microseconds(20), false, microseconds(980)},  // a quiet machine
       {microseconds(1000), microseconds(450), false, microseconds(550)},
       {microseconds(1000), microseconds(600), false, nanoseconds(0)},  // more than half
       // A machine that wakes its threads milliseconds late: watched all along, unless the
-      // thread is real-time, which watches a fifth of the period at most.
+      // thread is real-time, which watches a quarter of the period at most.
       {microseconds(1000), milliseconds(3), false, nanoseconds(0)},
-      {microseconds(1000), milliseconds(3), true, microseconds(800)},
+      {microseconds(1000), milliseconds(3), true, microseconds(750)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.remaining.count() << " ns, a margin of "
@@ -79,16 +78,17 @@ TEST(PortClockWait, TheMarginFollowsTheLatestLatenessOfTheLastEightSecondsOfSlee
     nanoseconds lateness;  // of a sleep each 100 ms, and at its end; zero for no sleep
     nanoseconds margin;    // the margin at its end
   } stretches[] = {
-      {"the first margin still counts", milliseconds(5000), microseconds(40), microseconds(150)},
-      {"eight seconds on it is forgotten", milliseconds(3100), microseconds(40), microseconds(60)},
+      {"the first margin still counts", milliseconds(5000), microseconds(80), microseconds(150)},
+      {"eight seconds on it is forgotten", milliseconds(3100), microseconds(80), microseconds(120)},
       {"a late wake-up counts at once", milliseconds(100), milliseconds(4), milliseconds(6)},
       {"and for eight seconds of sleeps", milliseconds(7000), microseconds(10), milliseconds(6)},
-      {"then no more", milliseconds(1200), microseconds(10), microseconds(15)},
+      {"then no more, and never less than the first margin", milliseconds(1200), microseconds(10),
+       kWatchedTail},
       {"late again", milliseconds(100), milliseconds(4), milliseconds(6)},
       {"seconds without a sleep tell nothing new", milliseconds(50'000), nanoseconds(0),
        milliseconds(6)},
       {"after a minute without one, a sleep is tried", milliseconds(12'000), nanoseconds(0),
-       nanoseconds(0)},
+       kWatchedTail},
   };
   for (const auto& stretch : stretches) {
     SCOPED_TRACE(stretch.name);
