@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # A whole headless play into --record beside the smallest C program doing the same job: the
-# same passes of 299 bytes through a 64 KiB buffer into a file, with one call to a key poll per
-# pass. Both write the same bytes (checked once); five pairs run in turn, each file removed
-# before its run, and the median of keldrav's speed as a share of the writer's is printed.
+# same passes of 299 bytes through a 64 KiB buffer, with one call to a key poll per pass, into
+# a file, /dev/null and a pipe read by cat (--record=- for keldrav, standard output for the
+# writer). Both write the same bytes (checked once); for each target five pairs run in turn,
+# each file removed before its run, and the median of keldrav's speed as a share of the
+# writer's is printed; and, for what the play itself costs, keldrav playing the same passes
+# into nowhere.
 # Usage: bench/compare_record.sh [BUILD_DIR] [PASSES]  (default: build, 1000000)
 set -euo pipefail
 build=${1:-build}
@@ -30,7 +33,9 @@ int main(int argc, char **argv) {
   passesLeft = atol(argv[2]);
   static unsigned char pass[kPass];
   static unsigned char buffer[kBuffer];
-  const int fd = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = strcmp(argv[1], "-") == 0
+                     ? 1
+                     : open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return 1;
   size_t used = 0;
   do {
@@ -55,28 +60,56 @@ cc -O2 -o "$work/writer" "$work/writer.c"
 # The pen at rest stores nothing: every pass is 299 zero bytes, played until Esc.
 printf 'Esc wait 1 Esc wait %d Esc "s" Enter\n' $((passes - 1)) >"$work/play.keys"
 
+# Runs a command into a target, its wall time in nanoseconds into the variable named first:
+# a file (removed before), /dev/null, or "pipe", its standard output read by cat.
 nanoseconds() {
-  local start end
-  rm -f "$2"
+  local start end target=$2
+  [[ $target == pipe || $target == /dev/null ]] || rm -f "$target"
   start=$(date +%s%N)
-  "${@:3}" >/dev/null
+  if [[ $target == pipe ]]; then
+    "${@:3}" | cat >/dev/null
+  else
+    "${@:3}" >/dev/null
+  fi
   end=$(date +%s%N)
   eval "$1=$((end - start))"
 }
 
-ratios=()
-for pair in 1 2 3 4 5; do
-  nanoseconds player "$work/played.raw" \
-    "$keldrav" --video=none --port=none --keys="$work/play.keys" --record="$work/played.raw"
-  nanoseconds writer "$work/written.raw" "$work/writer" "$work/written.raw" "$passes"
-  if [[ $pair == 1 ]] && ! cmp -s "$work/played.raw" "$work/written.raw"; then
-    echo "keldrav and the writer wrote different bytes" >&2
-    exit 1
+for target in "$work/played.raw" /dev/null pipe; do
+  record=$target
+  written=$target
+  if [[ $target == pipe ]]; then
+    record=-
+    written=-
+  elif [[ $target != /dev/null ]]; then
+    written=$work/written.raw
   fi
-  ratio=$(echo "scale=3; $writer / $player" | bc)
-  ratios+=("$ratio")
-  printf 'pair %d: keldrav %d ms, C writer %d ms, keldrav at %s of the writer\n' \
-    "$pair" $((player / 1000000)) $((writer / 1000000)) "$ratio"
+  name=$target
+  [[ $target == "$work/played.raw" ]] && name=file
+  ratios=()
+  for pair in 1 2 3 4 5; do
+    nanoseconds player "$target" \
+      "$keldrav" --video=none --port=none --keys="$work/play.keys" --record="$record"
+    nanoseconds writer "$([[ $written == - ]] && echo pipe || echo "$written")" \
+      "$work/writer" "$written" "$passes"
+    if [[ $name == file && $pair == 1 ]] && ! cmp -s "$work/played.raw" "$work/written.raw"; then
+      echo "keldrav and the writer wrote different bytes" >&2
+      exit 1
+    fi
+    ratio=$(echo "scale=3; $writer / $player" | bc)
+    ratios+=("$ratio")
+    printf '%s, pair %d: keldrav %d ms, C writer %d ms, keldrav at %s of the writer\n' \
+      "$name" "$pair" $((player / 1000000)) $((writer / 1000000)) "$ratio"
+  done
+  median=$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 3p)
+  echo "record of $passes passes into $name: keldrav at $median of the C writer" \
+    "(median of 5 pairs, wall time)"
 done
-median=$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n 3p)
-echo "record of $passes passes: keldrav at $median of the C writer (median of 5 pairs, wall time)"
+
+nowhere=()
+for run in 1 2 3 4 5; do
+  nanoseconds player /dev/null "$keldrav" --video=none --port=none --keys="$work/play.keys"
+  nowhere+=($((player / 1000000)))
+done
+echo "the same play into nowhere: $(printf '%s\n' "${nowhere[@]}" | sort -n | sed -n 3p) ms" \
+  "(median of 5)"

@@ -72,7 +72,9 @@ class StampingPort final : public PortSink {
     if (stamps_.size() == 2)
       realTime_ = sched_getscheduler(0) == SCHED_FIFO;
   }
-  bool hearsTiming() const override { return heard_; }
+  TimingHeard timingHeard() const override {
+    return heard_ ? TimingHeard::EachByte : TimingHeard::No;
+  }
 
  private:
   std::vector<SteadyTime>& stamps_;
@@ -180,20 +182,24 @@ void sleepOnClock(SteadyTime until) {
 
 // The loops beside keldrav, each stamping byte k at its due time k/rate after the start: the
 // bare loop only spins on the clock; the sleep-then-spin loop sleeps until 100 µs before each
-// due time and spins the rest, at real-time priority where keldrav had it; the coarse loop
-// sleeps a millisecond at a time and stamps the bytes that fell due.
-enum class Loop { Bare, SleepThenSpin, Coarse };
+// due time and spins the rest, at real-time priority where keldrav had it; the pass sleeper
+// sleeps until each pass's last byte is due and stamps the pass.
+enum class Loop { Bare, SleepThenSpin, PassSleeper };
 
 void stampByLoop(Loop loop, unsigned rate, std::size_t bytes, std::vector<SteadyTime>& stamps) {
   const SteadyTime start = std::chrono::steady_clock::now();
   for (std::size_t k = 0; k < bytes; ++k) {
     const auto due = start + std::chrono::nanoseconds(std::uint64_t{k} * 1'000'000'000 / rate);
-    if (loop == Loop::Coarse) {
-      const SteadyTime now = std::chrono::steady_clock::now();
-      if (now < due)
-        sleepOnClock(std::max(due, now + std::chrono::milliseconds(1)));
-    } else if (loop == Loop::SleepThenSpin &&
-               due - std::chrono::steady_clock::now() > std::chrono::microseconds(100)) {
+    if (loop == Loop::PassSleeper) {
+      if (k % kPassLength == 0) {
+        const std::uint64_t last = std::min<std::uint64_t>(k + kPassLength, bytes) - 1;
+        sleepOnClock(start + std::chrono::nanoseconds(last * 1'000'000'000 / rate));
+      }
+      stamps.push_back(std::chrono::steady_clock::now());
+      continue;
+    }
+    if (loop == Loop::SleepThenSpin &&
+        due - std::chrono::steady_clock::now() > std::chrono::microseconds(100)) {
       sleepOnClock(due - std::chrono::microseconds(100));
     }
     while (std::chrono::steady_clock::now() < due) {
@@ -228,7 +234,7 @@ class RealTimeStretch {
 // them over; the port hears the timing (a DAC) or not (a regular file); with gpio it is the
 // GPIO port, each byte one set of its lines. Beside it, for a port
 // that hears it, the bare loop and the sleep-then-spin loop at the priority keldrav got; for one
-// that does not, the coarse loop. They take turns in short stretches, so all see the same
+// that does not, the pass sleeper. They take turns in short stretches, so all see the same
 // machine. rt says whether keldrav's thread ran at real-time priority (granted as root or
 // within RLIMIT_RTPRIO; refused to an unprivileged user).
 void BM_PacedRate(benchmark::State& state) {
@@ -247,17 +253,18 @@ void BM_PacedRate(benchmark::State& state) {
   if (heard) {
     loops = {{Loop::Bare, {}}, {Loop::SleepThenSpin, {}}};
   } else {
-    loops = {{Loop::Coarse, {}}};
+    loops = {{Loop::PassSleeper, {}}};
   }
   bool realTime = false;
+  // One fan-out for every turn, as a run has one: its clock learns how late its sleeps wake.
+  std::vector<std::unique_ptr<PortSink>> sinks;
+  sinks.push_back(stampingPort(gpio, stamps, heard, realTime));
+  PortOutput output(
+      std::move(sinks),
+      std::make_unique<PortPacer>(rate, steadyPortClock(),
+                                  heard ? PortPacer::Timing::Exact : PortPacer::Timing::Coarse));
   for (auto _ : state) {
     for (int turn = 0; turn < kTurns; ++turn) {
-      std::vector<std::unique_ptr<PortSink>> sinks;
-      sinks.push_back(stampingPort(gpio, stamps, heard, realTime));
-      PortOutput output(std::move(sinks),
-                        std::make_unique<PortPacer>(
-                            rate, steadyPortClock(),
-                            heard ? PortPacer::Timing::Exact : PortPacer::Timing::Coarse));
       stamps.clear();
       double cpu = threadCpuSeconds();
       for (std::size_t at = 0; at < bytesPerTurn; at += kPassLength)
@@ -283,7 +290,7 @@ void BM_PacedRate(benchmark::State& state) {
   for (auto& [loop, timeliness] : loops) {
     const char* side = loop == Loop::Bare            ? "bare"
                        : loop == Loop::SleepThenSpin ? "sleepspin"
-                                                     : "coarse";
+                                                     : "passsleeper";
     timeliness.report(state, side);
   }
 }

@@ -48,6 +48,7 @@ PortSettings portSettings(const Options& options) {
   settings.audio = options.audio;
   settings.volume = options.volume;
   settings.rate = options.rate;
+  settings.timingReport = options.timingReport;
   settings.inWindow = options.video == Options::Video::Window;
   return settings;
 }

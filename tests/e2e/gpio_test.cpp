@@ -3,10 +3,12 @@
 // the preloaded fake chip answers for. The lines hold every byte of the record, requested as
 // keldrav's outputs and released at the end; each refusal is one line with its status.
 #include <linux/gpio.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,35 @@ TEST(GpioPortTest, TheLinesGetEveryByteOfTheRecordPacedAndAreReleased) {
   EXPECT_EQ(readFile(chip.log), "request " + std::string(kPiLines) + " flags " +
                                     std::to_string(GPIO_V2_LINE_FLAG_OUTPUT) +
                                     " consumer keldrav\nrelease\n");
+}
+
+// Lines whose every set takes 20 ms, a pass 6 s: a termination signal still ends the run
+// within a second, between two bytes, unpaced or paced, and the lines hold a start of what
+// the record kept.
+TEST(GpioPortTest, ATerminationSignalEndsTheRunBetweenTwoSlowBytes) {
+  for (const char* rate : {"", "--rate=1000"}) {
+    SCOPED_TRACE(*rate ? rate : "unpaced");
+    const FakeChip chip;
+    std::vector<std::string> arguments;
+    if (*rate)
+      arguments.push_back(rate);
+    Started keldrav({.script = "Esc wait 1 Esc wait 100 Esc \"s\" Enter",
+                     .arguments = arguments,
+                     .environment = chip.environment({"KELDRAV_FAKE_GPIO_SET_US=20000"}),
+                     .record = "port.raw",
+                     .port = chip.node + ":" + kPiLines,
+                     .timeLimit = std::chrono::seconds(20)});
+    ASSERT_TRUE(keldrav.waitUntil([&] { return readFile(chip.values).size() >= 3; }));
+    ASSERT_TRUE(keldrav.sendSignal(SIGTERM));
+    pollfd ended{keldrav.endedFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 1000), 1) << "still running a second after the signal";
+    const RunResult run = keldrav.wait();
+    EXPECT_EQ(run.signal, SIGTERM) << run.err;
+    const std::string values = readFile(chip.values);
+    EXPECT_LT(values.size(), 299u);
+    EXPECT_EQ(run.record.substr(0, values.size()), values);
+    EXPECT_NE(readFile(chip.log).find("release"), std::string::npos);
+  }
 }
 
 struct GpioRefusal {

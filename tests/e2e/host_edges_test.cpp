@@ -232,6 +232,31 @@ TEST(RecordStreamTest, AReaderThatQuitsStopsTheRecordAndPlayingGoesOn) {
       << run.err;
 }
 
+// A paced stream reaches its reader as it plays, a few milliseconds of bytes at a time: a
+// reader that reads whatever is there gets the bytes in many small reads, in order, and not in
+// lumps of a second.
+TEST(RecordStreamTest, APacedStreamReachesItsReaderAsItPlays) {
+  const RunResult file = runKeldrav({.script = kPlayAWhile, .record = "port.raw"});
+  ASSERT_EQ(file.status, 0) << file.err;
+  const std::string fifo = freshDirectory("fifo") + "/port.raw";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Started keldrav({.script = kPlayAWhile, .arguments = {"--rate=8000", "--record=" + fifo}});
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string got;
+  int reads = 0;
+  char buffer[65536];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0; ++reads)
+    got.append(buffer, static_cast<std::size_t>(n));
+  ::close(reader);
+  const RunResult run = keldrav.wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(got, file.record);
+  // 61 passes in about 2.3 s, in blocks of 5 ms: hundreds of reads where the reader keeps up,
+  // fewer where the machine is busy; two or three lumps were what a flush a second gave.
+  EXPECT_GE(reads, 40) << got.size() << " bytes";
+}
+
 // The signal comes once the record has grown past its first buffer, which a fast pace fills in
 // a few hundredths of a second: the bytes still buffered and the WAV sizes, written only at the
 // end, must be in the file.

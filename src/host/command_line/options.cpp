@@ -25,6 +25,7 @@ enum OptionCode : int {
   kAudio,
   kVolume,
   kRate,
+  kTimingReport,
   kDrive,
   kStdoutConsole,
   kScale,
@@ -43,6 +44,7 @@ constexpr option kLongOptions[] = {
     {"audio", no_argument, nullptr, kAudio},
     {"volume", required_argument, nullptr, kVolume},
     {"rate", required_argument, nullptr, kRate},
+    {"timing-report", no_argument, nullptr, kTimingReport},
     {"drive", required_argument, nullptr, kDrive},
     {"stdout-console", no_argument, nullptr, kStdoutConsole},
     {"scale", required_argument, nullptr, kScale},
@@ -160,6 +162,9 @@ std::optional<std::string> take(int code, const std::string& value, Options& opt
       if (!options.rate)
         return "--rate must be a whole number of bytes per second, not '" + value + "'";
       break;
+    case kTimingReport:
+      options.timingReport = true;
+      break;
     case kDrive:
       options.driveDir = value;
       break;
@@ -258,6 +263,8 @@ std::string usageText() {
          "  --volume=PERCENT      the sound card's level, 0 to 100 (default 50); the port\n"
          "                        and the record always get the exact bytes\n"
          "  --rate=HZ             pace the port stream at HZ bytes per second\n"
+         "  --timing-report       at the end, one line on how the paced bytes kept time:\n"
+         "                        the rate kept and their lateness at p50, p99, p99.9, max\n"
          "  --drive=DIR           the directory that is drive C: (default: .)\n"
          "  --stdout-console      count standard output as the console\n"
          "  --scale=N             window size: the 640x400 picture N times, shown at 4:3\n"

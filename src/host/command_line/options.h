@@ -26,6 +26,7 @@ struct Options {
   bool audio = false;                     // --audio
   unsigned volume = 50;                   // --volume: the sound card's level, in percent
   std::optional<unsigned> rate;           // --rate: bytes per second
+  bool timingReport = false;              // --timing-report
   // --drive: the directory that is drive C:; unset, the signal file's folder, the documents
   // folder's keldrav for --desktop, else "."
   std::optional<std::string> driveDir;

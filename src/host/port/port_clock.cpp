@@ -4,6 +4,8 @@
 
 #include "host/process/run_end.h"
 
+#include <algorithm>
+
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -33,6 +35,9 @@ bool sleepOnMonotonicClock(PortClock::TimePoint wake) {
   return sleepUnlessRunEnds(wake - std::chrono::steady_clock::now());
 }
 
+// The shortest sleep worth a thread at its usual priority giving up its processor.
+constexpr nanoseconds kShortestSleep = std::chrono::microseconds(100);
+
 class SteadyPortClock final : public PortClock {
  public:
   TimePoint now() override { return std::chrono::steady_clock::now(); }
@@ -40,9 +45,14 @@ class SteadyPortClock final : public PortClock {
   void sleepUntil(TimePoint wake) override {
     takeNoTimerSlack();
     const TimePoint start = now();
-    const nanoseconds sleep = sleepBeforeWatching(wake - start, raised_);
-    if (sleep > nanoseconds::zero() && !sleepOnMonotonicClock(start + sleep))
-      return;
+    const nanoseconds sleep =
+        sleepBeforeWatching(wake - start, margin_.margin(start), raised_, period_);
+    if (sleep > nanoseconds::zero()) {
+      if (!sleepOnMonotonicClock(start + sleep))
+        return;
+      const TimePoint woke = now();
+      margin_.woke(woke - (start + sleep), woke);
+    }
     while (now() < wake) {
     }
   }
@@ -52,6 +62,7 @@ class SteadyPortClock final : public PortClock {
   // SCHED_FIFO as root or within RLIMIT_RTPRIO. A thread that is already real-time, or whose
   // priority cannot be read, is left as it is.
   void raisePriority(nanoseconds period) override {
+    period_ = period;
     if (refused_ || !pacesAtRealTime(period))
       return;
     if (!usualKnown_) {
@@ -80,6 +91,8 @@ class SteadyPortClock final : public PortClock {
   bool refused_ = false;
   bool usualKnown_ = false;
   bool raised_ = false;
+  nanoseconds period_ = std::chrono::seconds(1);
+  WakeMargin margin_;
   int usualPolicy_ = SCHED_OTHER;
   sched_param usualParam_{};
 };
@@ -90,11 +103,55 @@ bool pacesAtRealTime(nanoseconds period) {
   return period >= 2 * kWatchedTail;
 }
 
-nanoseconds sleepBeforeWatching(nanoseconds remaining, bool realTime) {
-  const bool watchedWhole = realTime ? remaining <= kWatchedTail : remaining < 2 * kWatchedTail;
-  if (watchedWhole)
+void WakeMargin::moveTo(TimePoint now) {
+  if (!started_) {
+    started_ = true;
+    windowStart_ = now;
+    return;
+  }
+  // Each second gone by starts a window of its own, the oldest forgotten. A second without a
+  // sleep tells nothing new and keeps what was known, so that a thread that must watch the
+  // clock all along goes on doing so rather than try sleeps that come late; only after a
+  // minute of that are the late wake-ups let go of, and a sleep tried again.
+  for (std::size_t gone = 0; now - windowStart_ >= kWindow && gone < kWindows + kUnsleptWindows;
+       ++gone) {
+    windowStart_ += kWindow;
+    if (slept_) {
+      unslept_ = 0;
+    } else if (++unslept_ == kUnsleptWindows) {
+      latest_.fill(nanoseconds::zero());
+      unslept_ = 0;
+    } else {
+      latest_[current_] = *std::max_element(latest_.begin(), latest_.end());
+    }
+    slept_ = false;
+    current_ = (current_ + 1) % kWindows;
+    latest_[current_] = nanoseconds::zero();
+  }
+  if (now - windowStart_ >= kWindow)
+    windowStart_ = now;
+}
+
+void WakeMargin::woke(nanoseconds lateness, TimePoint now) {
+  moveTo(now);
+  slept_ = true;
+  latest_[current_] = std::max(latest_[current_], lateness);
+}
+
+nanoseconds WakeMargin::margin(TimePoint now) {
+  moveTo(now);
+  const nanoseconds latest = *std::max_element(latest_.begin(), latest_.end());
+  return std::max(kWatchedTail, latest + latest / 2);
+}
+
+nanoseconds sleepBeforeWatching(nanoseconds remaining, nanoseconds margin, bool realTime,
+                                nanoseconds period) {
+  if (realTime)
+    margin = std::min(margin, period / 4);
+  const nanoseconds shortest = realTime ? nanoseconds::zero() : std::max(kShortestSleep, margin);
+  if (remaining <= margin + shortest)
     return nanoseconds::zero();
-  return remaining - kWatchedTail;
+  return remaining - margin;
 }
 
 std::unique_ptr<PortClock> steadyPortClock() {

@@ -56,18 +56,16 @@ bool isWavName(const std::string& path) {
 
 namespace {
 
-// Opens the record file. A named pipe with no reader yet is waited for, with a line saying so:
-// the opening is tried again without blocking, so that a termination signal still ends the
-// wait. Gives -1 with errno when the file cannot be opened.
+// Opens the record file, without blocking: a stream's writes then never wait for its reader
+// but in a wait that a termination signal ends. A named pipe with no reader yet is waited for,
+// with a line saying so. Gives -1 with errno when the file cannot be opened.
 int openRecordFile(const std::string& path, Warnings warnings) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   bool told = false;
   for (;;) {
     const int fd = ::open(path.c_str(), kFlags, 0666);
-    if (fd >= 0) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (fd >= 0)
       return fd;
-    }
     struct stat status {};
     const int error = errno;
     if ((error != ENXIO && error != EINTR) || ::stat(path.c_str(), &status) != 0 ||
@@ -85,6 +83,25 @@ int openRecordFile(const std::string& path, Warnings warnings) {
   }
 }
 
+// The standard output as a descriptor of the record's own. A pipe or a terminal is opened
+// afresh, without blocking, where the system allows: setting that on the descriptor shared
+// with the shell would change it for every other program writing there.
+int openStandardOutput() {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) == 0 && !S_ISREG(status.st_mode)) {
+    const std::string self = "/proc/self/fd/" + std::to_string(STDOUT_FILENO);
+    const int fd = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened {};
+    if (fd >= 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == status.st_dev &&
+        opened.st_ino == status.st_ino) {
+      return fd;
+    }
+    if (fd >= 0)
+      ::close(fd);
+  }
+  return ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+}
+
 }  // namespace
 
 StartResult<std::unique_ptr<PortRecord>> PortRecord::open(const std::string& path,
@@ -94,8 +111,7 @@ StartResult<std::unique_ptr<PortRecord>> PortRecord::open(const std::string& pat
   // "-" is the standard output, which then carries the record alone.
   const bool toStdout = path == "-";
   const std::string name = toStdout ? "on standard output" : printableLine(path);
-  const int fd =
-      toStdout ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3) : openRecordFile(path, warnings);
+  const int fd = toStdout ? openStandardOutput() : openRecordFile(path, warnings);
   if (fd < 0) {
     return deviceError("cannot create the record file " + name + ": " + std::strerror(errno));
   }
@@ -131,15 +147,18 @@ PortRecord::PortRecord(std::string path, bool wav, const Settings& settings, int
       // After the WAV header the first buffer is that much shorter, so that every later one
       // fills whole pages of the file.
       bufferEnd_(wav ? kBufferSize - kWavHeaderSize : kBufferSize),
-      clockEvery_(std::max(1u, settings.rate / 16)),
+      // A quarter of a second of bytes at the rate: the flush comes within 1.25 s.
+      clockEvery_(std::max(1u, settings.rate / 4)),
       untilClock_(clockEvery_),
       lastFlush_(clock_->now()) {
   struct stat status {};
   const bool known = ::fstat(fd_, &status) == 0;
   seekable_ = known && S_ISREG(status.st_mode);
+  const int flags = ::fcntl(fd_, F_GETFL);
+  blocking_ = flags < 0 || (flags & O_NONBLOCK) == 0;
   // Major 1 holds the kernel's memory devices: /dev/null, /dev/zero and their kin.
   const bool memoryDevice = S_ISCHR(status.st_mode) && major(status.st_rdev) == 1;
-  timingHeard_ = !known || !(seekable_ || S_ISBLK(status.st_mode) || memoryDevice);
+  stream_ = !known || !(seekable_ || S_ISBLK(status.st_mode) || memoryDevice);
   if (!wav_) {
     dataLimit_ = settings.sizeLimit;
   } else if (settings.sizeLimit > kWavHeaderSize) {
@@ -163,6 +182,16 @@ void PortRecord::write(std::uint8_t value) {
 }
 
 void PortRecord::write(std::span<const std::uint8_t> values) {
+  // Most spans fit the buffer, below the size limit and before the next look at the clock.
+  const std::size_t count = values.size();
+  if (count < bufferEnd_ - buffered_ && count < dataLimit_ - data_ && count < untilClock_ &&
+      !stopped_) {
+    std::memcpy(buffer_.data() + buffered_, values.data(), count);
+    buffered_ += count;
+    data_ += count;
+    untilClock_ -= count;
+    return;
+  }
   // Whole stretches at a time: as much as fits the buffer and the size limit.
   while (!values.empty() && !stopped_) {
     if (data_ == dataLimit_) {
@@ -184,6 +213,11 @@ void PortRecord::write(std::span<const std::uint8_t> values) {
       untilClock_ -= room;
     }
   }
+}
+
+void PortRecord::handOn() {
+  if (stream_)
+    writeBuffer();
 }
 
 void PortRecord::checkClock() {
@@ -246,10 +280,11 @@ void PortRecord::finish() {
 
 bool PortRecord::writeAll(const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
-    // A pipe or a terminal is written in pieces that fit once it has room, so that a reader
-    // that stops reading cannot hold the run past a termination signal.
+    // A reader that stops reading must not hold the run past a termination signal: a stream
+    // that cannot take more is waited for in a wait that the signal ends. Without blocking the
+    // write takes what fits; a blocking one is given pieces that fit once there is room.
     std::size_t piece = count;
-    if (!seekable_) {
+    if (!seekable_ && blocking_) {
       if (!waitUntilWritable(fd_)) {
         errno = EINTR;
         return false;
@@ -259,6 +294,13 @@ bool PortRecord::writeAll(const std::uint8_t* bytes, std::size_t count) {
     const ssize_t written = ::write(fd_, bytes, piece);
     if (written < 0) {
       if (errno == EINTR) {
+        continue;
+      }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (!waitUntilWritable(fd_)) {
+          errno = EINTR;
+          return false;
+        }
         continue;
       }
       return false;

@@ -46,10 +46,14 @@ class PortRecord final : public PortSink {
   void write(std::span<const std::uint8_t> values) override;
   // A pipe, a FIFO, a terminal or a device may have a reader playing the bytes as they come;
   // a regular file, a disk or /dev/null keeps or drops them whatever their timing.
-  bool hearsTiming() const override { return timingHeard_; }
+  TimingHeard timingHeard() const override {
+    return stream_ ? TimingHeard::InBlocks : TimingHeard::No;
+  }
+  // A stream's reader gets the buffered bytes now; a file keeps them for its next flush.
+  void handOn() override;
 
   // Sends the buffered bytes to the file and brings the WAV sizes up to date, so a run that
-  // is killed leaves a readable file. Also done once a second; a full buffer only sends the
+  // is killed leaves a readable file. Also done about once a second; a full buffer only sends the
   // bytes.
   void flush();
 
@@ -84,7 +88,8 @@ class PortRecord final : public PortSink {
   bool stopped_ = false;   // full or failed: further bytes are dropped
   bool failed_ = false;    // the file could not be written: it is left alone
   bool seekable_ = false;  // a regular file, whose WAV sizes are kept right in place
-  bool timingHeard_ = true;
+  bool blocking_ = true;   // the standard output as it was given, which may block
+  bool stream_ = true;     // someone may read the bytes as they come
 };
 
 }  // namespace keldrav

@@ -176,15 +176,22 @@ StartResult<std::unique_ptr<PortOutput>> openPortOutput(const PortSettings& sett
     }
   }
   // The sound card paces the stream by itself; the clock only when nothing else does, each
-  // byte to its time only where a sink hears it.
+  // byte to its time only where a port hears it, in blocks of milliseconds for a stream.
   std::unique_ptr<PortPacer> pacer;
   if (paceByClock && !cardPaces) {
-    const bool heard = std::any_of(sinks.begin(), sinks.end(),
-                                   [](const auto& sink) { return sink->hearsTiming(); });
-    pacer = std::make_unique<PortPacer>(
-        rate, environment.clock(), heard ? PortPacer::Timing::Exact : PortPacer::Timing::Coarse);
+    auto heard = [&sinks](TimingHeard how) {
+      return std::any_of(sinks.begin(), sinks.end(),
+                         [how](const auto& sink) { return sink->timingHeard() == how; });
+    };
+    const PortPacer::Timing timing = heard(TimingHeard::EachByte)   ? PortPacer::Timing::Exact
+                                     : heard(TimingHeard::InBlocks) ? PortPacer::Timing::Stream
+                                                                    : PortPacer::Timing::Coarse;
+    pacer = std::make_unique<PortPacer>(rate, environment.clock(), timing);
   }
-  return std::make_unique<PortOutput>(std::move(sinks), std::move(pacer), std::move(route));
+  auto output = std::make_unique<PortOutput>(std::move(sinks), std::move(pacer), std::move(route));
+  if (settings.timingReport)
+    output->reportTiming(diagnostics);
+  return output;
 }
 
 }  // namespace keldrav

@@ -33,6 +33,7 @@ struct PortSettings {
   bool audio = false;                     // the sound card as a sink of its own
   unsigned volume = 50;                   // the sound card's level, in percent
   std::optional<unsigned> rate;           // bytes per second
+  bool timingReport = false;              // one line at the end on how the bytes kept time
   // A person at the window, who hears the signal when no port is there and no record or
   // sound card was asked for.
   bool inWindow = false;

@@ -30,14 +30,20 @@ std::string passFrequencyText(double bytesPerSecond);
 // What the port's writer counts as the program plays, read by another thread.
 class PortActivity {
  public:
+  // Only the port's writer changes the counts, so each is a plain load and store: no locked
+  // instruction on every pass.
   void wrote(std::size_t bytes) {
-    playing_.store(true);
-    written_.fetch_add(bytes, std::memory_order_relaxed);
+    if (!playing_.load(std::memory_order_relaxed))
+      playing_.store(true, std::memory_order_relaxed);
+    written_.store(written_.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
   }
   // A key check found nothing written since the previous one: the program is not playing.
-  void stopped() { playing_.store(false); }
+  void stopped() {
+    if (playing_.load(std::memory_order_relaxed))
+      playing_.store(false, std::memory_order_relaxed);
+  }
 
-  bool playing() const { return playing_.load(); }
+  bool playing() const { return playing_.load(std::memory_order_relaxed); }
   std::uint64_t written() const { return written_.load(std::memory_order_relaxed); }
 
  private:

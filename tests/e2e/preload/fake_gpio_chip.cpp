@@ -9,6 +9,8 @@
 //   KELDRAV_FAKE_GPIO_BUSY    a line held by another consumer, "other-program"
 //   KELDRAV_FAKE_GPIO_LOG     where the requests, releases and faults are logged, one a line
 //   KELDRAV_FAKE_GPIO_VALUES  where the values set go, one byte each
+//   KELDRAV_FAKE_GPIO_SET_US  how long each set takes, in microseconds (default 0), as a slow
+//                             bus's would
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/gpio.h>
@@ -127,6 +129,9 @@ int linesIoctl(unsigned long request, void* argument) {
   if (values.mask != 0xFF || (values.bits & ~values.mask) != 0)
     log("set " + std::to_string(values.bits) + " mask " + std::to_string(values.mask));
   const auto byte = static_cast<unsigned char>(values.bits);
+  static const std::int64_t setTime = number("KELDRAV_FAKE_GPIO_SET_US", 0);
+  if (setTime > 0)
+    ::usleep(static_cast<useconds_t>(setTime));
   return ::write(linesFd, &byte, 1) == 1 ? 0 : -1;
 }
 

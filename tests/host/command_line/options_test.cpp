@@ -57,11 +57,13 @@ TEST(ParseOptions, OneSignalFileAmongTheOptions) {
     EXPECT_EQ(parsed->openFile, file);
     EXPECT_FALSE(parsed->help);
   }
-  const auto rated = parse({"--rate", "8000", "a.txt", "--audio", "--desktop"});
+  const auto rated = parse({"--rate", "8000", "a.txt", "--audio", "--desktop", "--timing"});
   ASSERT_TRUE(rated);
   EXPECT_EQ(rated->rate, 8000u);
   EXPECT_TRUE(rated->audio);
   EXPECT_TRUE(rated->desktop);
+  EXPECT_TRUE(rated->timingReport);
+  EXPECT_FALSE(parse({})->timingReport);
 }
 
 TEST(ParseOptions, DefaultsAndTheUnambiguousAbbreviation) {

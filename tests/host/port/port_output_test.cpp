@@ -205,10 +205,11 @@ TEST_F(OpenPortOutputTest, RateWithoutAudioPacesAndSetsTheWavRate) {
     output->write(static_cast<std::uint8_t>(i));
   }
   output.reset();
-  // Nobody hears a regular file's timing: bytes 1 and 2 (due at 125 and 250 µs) go together.
+  // Nobody hears a regular file's timing: bytes 1 and 2 wait for 125 and 250 µs without
+  // watching the clock.
   EXPECT_TRUE(time.sleeps.empty());
-  ASSERT_EQ(time.coarseSleeps.size(), 1u);
-  EXPECT_EQ(time.coarseSleeps[0] - PortClock::TimePoint{}, PortPacer::kCoarseStep);
+  ASSERT_EQ(time.coarseSleeps.size(), 2u);
+  EXPECT_EQ(time.coarseSleeps[1] - PortClock::TimePoint{}, std::chrono::microseconds(250));
   const auto file = readBytes(dir.file("take.wav"));
   ASSERT_EQ(file.size(), 44u + 3u + 1u);
   EXPECT_EQ(file[24] | file[25] << 8, 8000);
@@ -376,9 +377,10 @@ TEST_F(OpenPortOutputTest, WithoutTheDefaultPortOneNoticeSaysWhereTheBytesGo) {
   }
 }
 
-// Paced bytes keep each to its time only where a sink may hear it: the port's DAC, the reader
-// of a pipe. Into a regular file, /dev/null or nowhere they go out in coarse steps.
-TEST_F(OpenPortOutputTest, PacedBytesKeepExactTimeOnlyWhereASinkHearsIt) {
+// Paced bytes keep each to its time only where a port's DAC hears it; a pipe's reader gets
+// them in blocks of milliseconds; into a regular file, /dev/null or nowhere they go out about a
+// pass at a time.
+TEST_F(OpenPortOutputTest, PacedBytesKeepTheTimingThatTheirSinksHear) {
   const std::string fifo = dir.file("take.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
@@ -387,14 +389,18 @@ TEST_F(OpenPortOutputTest, PacedBytesKeepExactTimeOnlyWhereASinkHearsIt) {
     const char* name;
     std::optional<std::string> port;
     std::optional<std::string> record;
-    bool exact;
+    std::size_t watchedSleeps;
+    std::size_t coarseSleeps;
   } cases[] = {
-      {"the port", std::nullopt, std::nullopt, true},
-      {"the port and a regular file", std::nullopt, dir.file("take.bin"), true},
-      {"a regular file", "none", dir.file("take.wav"), false},
-      {"a FIFO", "none", fifo, true},
-      {"/dev/null", "none", "/dev/null", false},
-      {"nowhere", "none", std::nullopt, false},
+      // 100 bytes at 1000 a second: the port waits for each byte after the first, a stream
+      // for each block of 5 ms, a file for the pass.
+      {"the port", std::nullopt, std::nullopt, 99, 0},
+      {"the port and a regular file", std::nullopt, dir.file("take.bin"), 99, 0},
+      {"the port and a FIFO", std::nullopt, fifo, 99, 0},
+      {"a FIFO", "none", fifo, 0, 20},
+      {"a regular file", "none", dir.file("take.wav"), 0, 1},
+      {"/dev/null", "none", "/dev/null", 0, 1},
+      {"nowhere", "none", std::nullopt, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -405,12 +411,91 @@ TEST_F(OpenPortOutputTest, PacedBytesKeepExactTimeOnlyWhereASinkHearsIt) {
     settings.rate = 1000;
     auto output = open(settings);
     ASSERT_TRUE(output);
-    for (std::uint8_t value : std::vector<std::uint8_t>{1, 2, 3})
-      output->write(value);
-    EXPECT_EQ(time.sleeps.size(), c.exact ? 2u : 0u);
-    EXPECT_EQ(time.coarseSleeps.size(), c.exact ? 0u : 2u);
+    const std::vector<std::uint8_t> pass(100, 7);
+    output->write(pass);
+    EXPECT_EQ(time.sleeps.size(), c.watchedSleeps);
+    EXPECT_EQ(time.coarseSleeps.size(), c.coarseSleeps);
+  }
+  char drained[1000];
+  while (::read(reader, drained, sizeof drained) > 0) {
   }
   ::close(reader);
+}
+
+// A stream's reader can read each block as soon as it is due, not once a second or once the
+// record's buffer is full; beside a port paced byte by byte it gets the bytes of each 5 ms.
+TEST_F(OpenPortOutputTest, AStreamsReaderGetsEachBlockOnceItIsDue) {
+  const std::string fifo = dir.file("take.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (const bool withPort : {false, true}) {
+    SCOPED_TRACE(withPort ? "with the port" : "alone");
+    time = FakeTime{};
+    PortSettings settings;
+    settings.port = withPort ? std::nullopt : std::optional<std::string>("none");
+    settings.recordFile = fifo;
+    settings.rate = 8000;
+    auto output = open(settings);
+    ASSERT_TRUE(output);
+    std::vector<std::uint8_t> pass(299);
+    for (std::size_t i = 0; i < pass.size(); ++i)
+      pass[i] = static_cast<std::uint8_t>(i);
+    output->write(pass);
+    // 299 bytes in blocks of 40 (5 ms at 8000): all of them are in the pipe once the pass has
+    // gone, but for the last 19 beside the port, which follow with the next block or the
+    // writing's end.
+    std::vector<std::uint8_t> got(400);
+    auto readable = [&] { return std::max<ssize_t>(0, ::read(reader, got.data(), got.size())); };
+    const std::size_t expected = withPort ? 280 : 299;
+    ASSERT_EQ(readable(), static_cast<ssize_t>(expected));
+    got.resize(expected);
+    EXPECT_EQ(got, std::vector<std::uint8_t>(pass.begin(), pass.begin() + expected));
+    got.resize(400);
+    output->idle();
+    EXPECT_EQ(readable(), static_cast<ssize_t>(299 - expected));
+  }
+  ::close(reader);
+}
+
+// --timing-report: one line at the end, on how the paced bytes kept to their times, however
+// they went out; a stream the clock did not pace says so.
+TEST_F(OpenPortOutputTest, TheTimingReportIsOneLineAtTheEnd) {
+  const struct {
+    const char* name;
+    std::optional<std::string> port;
+    std::optional<unsigned> rate;
+    std::string line;
+  } cases[] = {
+      {"the port", std::nullopt, 1000,
+       "keldrav: timing at 1000 bytes a second, kept 1000.00, each byte to its time: 600 bytes "
+       "late by p50 0.00 \u00b5s, p99 0.00 \u00b5s, p99.9 0.00 \u00b5s, max 0.00 \u00b5s\n"},
+      // Into nowhere a pass goes out at once when its last byte is due: its first byte is
+      // late by 99 periods, its middle one by 49 (told within the tally's few per cent).
+      {"nowhere", "none", 1000,
+       "keldrav: timing at 1000 bytes a second, kept 1000.00, in blocks of up to 100 ms, as "
+       "nothing hears the timing: 600 bytes late by p50 48.76 ms, p99 97.52 ms, p99.9 99.00 ms, "
+       "max 99.00 ms\n"},
+      {"unpaced", std::nullopt, std::nullopt,
+       "keldrav: timing: no bytes were paced by the clock (no --rate)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    time = FakeTime{};
+    diagnostics.str("");
+    PortSettings settings;
+    settings.port = c.port;
+    settings.rate = c.rate;
+    settings.timingReport = true;
+    auto output = open(settings);
+    ASSERT_TRUE(output);
+    const std::vector<std::uint8_t> pass(100, 7);
+    for (int passes = 0; passes < 6; ++passes)
+      output->write(pass);
+    EXPECT_EQ(diagnostics.str(), "");
+    output.reset();
+    EXPECT_EQ(diagnostics.str(), c.line);
+  }
 }
 
 TEST_F(OpenPortOutputTest, AFailingDeviceLeavesAnExistingRecordFileAlone) {

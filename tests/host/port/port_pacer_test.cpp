@@ -43,20 +43,18 @@ TEST_F(PortPacerTest, ByteKOfARunWaitsUntilKOverRate) {
   }
 }
 
-TEST_F(PortPacerTest, TheRunCountsFromTheMomentItsFirstByteHasGoneOut) {
+TEST_F(PortPacerTest, TheRunCountsFromItsFirstBytesOwnTime) {
   PortPacer paced = pacer(1000);
-  paced.pace();
-  time.advance(milliseconds(5));  // the first write is slow
-  paced.written();
-  for (int k = 1; k <= 5; ++k) {
+  paced.pace();                   // byte 0, handed over at 0
+  time.advance(milliseconds(5));  // its write is slow: bytes 1 to 4 fell due meanwhile
+  for (int k = 1; k <= 9; ++k) {
     paced.pace();
-    paced.written();
     if (k == 1)
-      time.advance(milliseconds(3));  // a later slow write shifts nothing
+      time.advance(milliseconds(3));  // a later slow write shifts nothing either
   }
-  ASSERT_EQ(time.sleeps.size(), 2u);
-  EXPECT_EQ(at(0), milliseconds(6));   // byte 1
-  EXPECT_EQ(at(1), milliseconds(10));  // byte 5; bytes 2 to 4 were due by then
+  // Bytes 1 to 8 were due by 8 ms and went at once; byte 9 waited for 9 ms after byte 0.
+  ASSERT_EQ(time.sleeps.size(), 1u);
+  EXPECT_EQ(at(0), milliseconds(9));
 }
 
 TEST_F(PortPacerTest, ALateByteIsCaughtUpWithoutShiftingTheRun) {
@@ -107,31 +105,53 @@ TEST_F(PortPacerTest, DueTimesAreExactOverALongRun) {
   EXPECT_EQ(time.sleeps[44100 - 1] - start, seconds(1));
 }
 
-TEST_F(PortPacerTest, CoarseTimingSleepsAMillisecondOrMoreAndKeepsTheAverageRate) {
-  std::vector<std::string> log;
-  time.log = &log;
-  for (unsigned rate : {44100u, 8000u, 1000u, 300u}) {
-    SCOPED_TRACE(rate);
-    time.now = start;
-    time.coarseSleeps.clear();
-    log.clear();
-    PortPacer paced = pacer(rate, PortPacer::Timing::Coarse);
-    paced.beginStretch();
-    for (unsigned k = 0; k <= rate; ++k) {  // one second of bytes
-      paced.pace();
-      const nanoseconds due = nanoseconds(seconds(k)) / rate;
-      EXPECT_GE(time.now - start, due) << "byte " << k << " went out early";
-      EXPECT_LE(time.now - start, due + PortPacer::kCoarseStep) << "byte " << k;
+// A stream's reader and a file get the bytes in blocks: each block once its last byte is due,
+// so that no byte goes early and the average rate stays exact, and never more than a block's
+// time late on a clock that wakes on time.
+TEST_F(PortPacerTest, BlocksGoOnceTheirLastByteIsDueAndNoByteEarly) {
+  const struct {
+    PortPacer::Timing timing;
+    unsigned rate;
+    std::size_t block;  // the longest block
+    bool watched;       // the sleeps watch the clock
+  } cases[] = {
+      {PortPacer::Timing::Exact, 8000, 1, true},
+      {PortPacer::Timing::Stream, 8000, 40, false},
+      {PortPacer::Timing::Stream, 44100, 220, false},
+      {PortPacer::Timing::Stream, 100, 1, false},
+      {PortPacer::Timing::Coarse, 8000, 800, false},
+      {PortPacer::Timing::Coarse, 192000, 19200, false},
+      {PortPacer::Timing::Coarse, 3, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.timing) << " at " << c.rate);
+    time = FakeTime{};
+    PortPacer paced = pacer(c.rate, c.timing);
+    EXPECT_EQ(paced.blockLength(1'000'000), c.block);
+    EXPECT_EQ(paced.blockLength(5), std::min<std::size_t>(5, c.block));
+    // A second of bytes, handed over in passes of 299 as the player does.
+    const std::uint64_t total = c.rate;
+    std::uint64_t sent = 0;
+    std::size_t blocks = 0;
+    while (sent < total) {
+      std::size_t pass = static_cast<std::size_t>(std::min<std::uint64_t>(299, total - sent));
+      while (pass > 0) {
+        const std::size_t block = paced.blockLength(pass);
+        paced.pace(block);
+        ++blocks;
+        const nanoseconds firstDue = nanoseconds(seconds(sent)) / c.rate;
+        sent += block;
+        const nanoseconds lastDue = nanoseconds(seconds(sent - 1)) / c.rate;
+        EXPECT_GE(time.now - start, lastDue) << "a byte went early";
+        EXPECT_LE(time.now - start - firstDue, nanoseconds(seconds(c.block)) / c.rate);
+        pass -= block;
+      }
     }
-    EXPECT_EQ(time.now - start, seconds(1)) << "the last byte was late";
-    EXPECT_TRUE(time.sleeps.empty());
-    ASSERT_FALSE(time.coarseSleeps.empty());
-    EXPECT_LE(time.coarseSleeps.size(), 1000u);
-    for (std::size_t i = 1; i < time.coarseSleeps.size(); ++i)
-      EXPECT_GE(time.coarseSleeps[i] - time.coarseSleeps[i - 1], PortPacer::kCoarseStep);
-    paced.stop();
-    // Nobody hears the bytes, so nothing asks for real-time priority.
-    EXPECT_EQ(std::count(log.begin(), log.end(), "coarse sleep"), std::ssize(log));
+    EXPECT_EQ(time.now - start, nanoseconds(seconds(total - 1)) / c.rate);
+    // Only a run's first byte alone is due at once.
+    EXPECT_EQ((c.watched ? time.sleeps : time.coarseSleeps).size(),
+              c.block > 1 ? blocks : blocks - 1);
+    EXPECT_TRUE((c.watched ? time.coarseSleeps : time.sleeps).empty());
   }
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -163,7 +166,7 @@ TEST_F(PortRecordTest, WavParsesBackAsUnsignedMonoAtTheRate) {
 
 TEST_F(PortRecordTest, AWavOfARunThatIsKilledIsReadableUpToTheLastSecond) {
   const std::string path = dir.file("live.wav");
-  auto sink = open(path, {16, PortRecord::kSizeLimit});  // 16 Hz: the clock is read each byte
+  auto sink = open(path, {16, PortRecord::kSizeLimit});  // 16 Hz: the clock is read each 4 bytes
   ASSERT_TRUE(sink);
   sink->write(10);
   sink->write(20);
@@ -213,6 +216,35 @@ TEST_F(PortRecordTest, StopsGrowingAtTheLimitWithOneWarning) {
               std::string::npos)
         << warnings.str();
   }
+}
+
+// The record on standard output writes into a pipe without blocking, through a descriptor of
+// its own: the one shared with the shell and the other programs on the pipe stays blocking.
+TEST_F(PortRecordTest, StandardOutputIntoAPipeGetsTheBytesAndStaysAsItWas) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const int saved = ::dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(::dup2(ends[1], STDOUT_FILENO), STDOUT_FILENO);
+  const auto bytes = pattern(1000);
+  {
+    auto sink = open("-");
+    ASSERT_TRUE(sink);
+    EXPECT_EQ(sink->timingHeard(), TimingHeard::InBlocks);
+    sink->write(bytes);
+  }
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(ends[1]);
+  EXPECT_EQ(flags & O_NONBLOCK, 0);
+  std::vector<std::uint8_t> got(2000);
+  const ssize_t read = ::read(ends[0], got.data(), got.size());
+  ::close(ends[0]);
+  ASSERT_EQ(read, 1000);
+  got.resize(1000);
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(warnings.str(), "");
 }
 
 TEST_F(PortRecordTest, AFileThatCannotBeCreatedIsAStartUpError) {
