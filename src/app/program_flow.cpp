@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/fatal_report.h"
+#include "app/program_title.h"
 #include "base/float_environment.h"
 #include "base/program_end.h"
 #include "console/key_poll.h"

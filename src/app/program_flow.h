@@ -5,14 +5,8 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace keldrav {
-
-// The program's name as its title screen shows it, in the PC's character set.
-inline constexpr std::string_view kProgramTitle =
-    "Generador de se\xA4"
-    "ales";
 
 enum class Stage { Title, Drawing, Playing, Menu, Saving, Loading, Ended };
 

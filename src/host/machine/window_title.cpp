@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "app/program_flow.h"
+#include "app/program_title.h"
 #include "pc/code_page_437.h"
 
 namespace keldrav {
