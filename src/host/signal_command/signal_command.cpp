@@ -17,12 +17,10 @@
 #include <span>
 #include <string_view>
 
-#include "app/fatal_report.h"
 #include "base/float_environment.h"
-#include "base/run_time_error.h"
 #include "host/drive/safe_save.h"
 #include "host/picture_files/png_file.h"
-#include "host/signal_formats/format_error.h"
+#include "host/signal_formats/converted_file.h"
 #include "host/signal_formats/signal_analysis.h"
 #include "host/signal_formats/signal_conversion.h"
 #include "host/signal_formats/signal_plot.h"
@@ -32,7 +30,6 @@ namespace keldrav {
 
 namespace {
 
-constexpr std::size_t kLargestInput = std::size_t{64} << 20;  // CSV, WAV, raw and .arb files
 constexpr unsigned kHighestRate = 10'000'000;
 constexpr unsigned kMostPasses = 1'000'000;
 
@@ -249,9 +246,8 @@ std::vector<std::uint8_t> wholeFile(const std::string& path) {
       refuseFile(path, std::strerror(errno));
     if (got == 0)
       return bytes;
-    if (bytes.size() + static_cast<std::size_t>(got) > kLargestInput)
-      refuseFile(path, "larger than " + std::to_string(kLargestInput >> 20) +
-                           " MiB, more than a period of any signal needs");
+    if (bytes.size() + static_cast<std::size_t>(got) > kLargestImport)
+      refuseFile(path, tooLargeCause());
     bytes.insert(bytes.end(), block, block + got);
   }
 }
@@ -262,23 +258,19 @@ SampleBuffer readSignal(const std::string& path, Levels levels) {
     if (format == SignalFormat::Text) {
       const FileDescriptor file(openToRead(path));
       SignalTextFile text(file.get(), path);
-      return readSignalText(text);
+      return signalNamed(path, [&] { return readSignalText(text); });
     }
-    return importSignal(wholeFile(path), format, levels);
-  } catch (const RunTimeError& error) {
-    // The program's load refuses it: told in the program's words.
-    refuseFile(path, std::string(errorText(error.number)) + " (error " +
-                         std::to_string(static_cast<int>(error.number)) + ")");
-  } catch (const SignalFormatError& error) {
-    refuseFile(path, error.what());
+    return signalOfFile(path, wholeFile(path), format, levels);
+  } catch (const SignalRefusal& refusal) {
+    refuse(refusal.line());
   }
 }
 
 PassBytes passOf(const std::string& path, const SampleBuffer& buffer) {
   try {
-    return playedPass(buffer);
-  } catch (const SignalFormatError& error) {
-    refuseFile(path, error.what());
+    return passNamed(path, buffer);
+  } catch (const SignalRefusal& refusal) {
+    refuse(refusal.line());
   }
 }
 
@@ -359,14 +351,11 @@ void convert(const Settings& settings) {
   if (!format)
     refuseFile(out, "its extension names no format: .txt, .csv, .wav, .raw, .u8 or .arb");
   const SampleBuffer signal = readSignal(in, settings.levels);
-  // A save keeps any sample; the other formats hold the bytes a pass plays.
-  if (*format != SignalFormat::Text)
-    (void)passOf(in, signal);
   std::string bytes;
   try {
-    bytes = exportSignal(signal, *format, settings.exported);
-  } catch (const SignalFormatError& error) {
-    refuseFile(out, error.what());
+    bytes = convertedFile(in, signal, out, *format, settings.exported);
+  } catch (const SignalRefusal& refusal) {
+    refuse(refusal.line());
   }
   saveOutput(out, bytes);
 }
