@@ -252,6 +252,7 @@ class Browser:
         self.console = []  # what the page wrote on its console, and its uncaught errors
         self.dialogs = []  # the questions the page asked the person
         self._dialog_answer = dialog_answer  # what the person answers them
+        self.prompt_answer = None  # the text typed into a question that asks for one; None cancels
         target = self.call('Target.createTarget', {'url': 'about:blank'})['targetId']
         self._session = self.call('Target.attachToTarget',
                                   {'targetId': target, 'flatten': True})['sessionId']
@@ -308,7 +309,12 @@ class Browser:
             event = reply.get('method')
             if event == 'Page.javascriptDialogOpening':
                 self.dialogs.append(reply['params']['message'])
-                self._send('Page.handleJavaScriptDialog', {'accept': self._dialog_answer}, True)
+                if reply['params']['type'] == 'prompt':
+                    answer = {'accept': self.prompt_answer is not None,
+                              'promptText': self.prompt_answer or ''}
+                else:
+                    answer = {'accept': self._dialog_answer}
+                self._send('Page.handleJavaScriptDialog', answer, True)
             elif event == 'Runtime.consoleAPICalled':
                 self.console.append(' '.join(str(argument.get('value', argument.get('description')))
                                              for argument in reply['params']['args']))
@@ -652,7 +658,8 @@ PLACES = """(() => {
     const box = document.getElementById(id).getBoundingClientRect();
     return [box.left, box.top, box.right, box.bottom];
   };
-  return {screen: place('screen'), keypad: place('keypad'), width: innerWidth,
+  return {screen: place('screen'), keypad: place('keypad'), harmonics: place('harmonics'),
+          width: innerWidth,
           height: innerHeight, scrolls: document.documentElement.scrollHeight > innerHeight ||
                                         document.documentElement.scrollWidth > innerWidth};
 })()"""
@@ -670,7 +677,7 @@ def layout_problems(address, work, viewport, least_height):
     finally:
         browser.close()
     problems = []
-    for name in ('screen', 'keypad'):
+    for name in ('screen', 'keypad', 'harmonics'):
         left, top, right, bottom = places[name]
         if left < 0 or top < 0 or right > places['width'] or bottom > places['height'] or \
                 right - left < 1:
@@ -814,7 +821,7 @@ def browser_drive_names(address, work, profile):
     try:
         browser.open(address + '/index.html')
         browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
-        return browser.evaluate("Array.from(document.querySelectorAll('#files a[download]'), "
+        return browser.evaluate("Array.from(document.querySelectorAll('#files a.download'), "
                                 "(link) => link.download)")
     finally:
         browser.close()
@@ -841,7 +848,7 @@ def press_keys(browser, keys):
 
 NOTICE = "(!document.getElementById('notice-box') || document.getElementById('notice-box').hidden)" \
          " ? '' : document.getElementById('notice').textContent"
-LISTED = "Array.from(document.querySelectorAll('#files a[download]'), (link) => link.download)"
+LISTED = "Array.from(document.querySelectorAll('#files a.download'), (link) => link.download)"
 
 
 def put_files(browser, paths):
@@ -1157,6 +1164,206 @@ def held_key_problems(address, work):
     return [] if 4 <= moves <= 15 else ['the held 6 moved the pen %d steps, not 4 to 15' % moves]
 
 
+def native_signal(signal, folder, *arguments):
+    """keldrav-signal run in the folder: its status and the line of a refusal, without the
+    command's name."""
+    done = subprocess.run([signal, *arguments], cwd=folder, capture_output=True,
+                          timeout=RUN_TIMEOUT_S)
+    return done.returncode, done.stderr.decode('utf-8').strip().removeprefix('keldrav-signal: ')
+
+
+def native_file(signal, folder, source, out, *options):
+    status, said = native_signal(signal, folder, 'convert', source, out, *options)
+    if status != 0:
+        raise RuntimeError('keldrav-signal convert %s %s: %s' % (source, out, said))
+    with open(os.path.join(folder, out), 'rb') as file:
+        return file.read()
+
+
+def click_download(browser, folder, selector):
+    """The file a real click on the link downloads into the folder: its name and bytes, or
+    None when it downloads nothing."""
+    for name in os.listdir(folder):  # a download of the same name replaces the file
+        os.remove(os.path.join(folder, name))
+    click(browser, selector)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        new = [name for name in os.listdir(folder) if not name.endswith('.crdownload')]
+        if new:
+            time.sleep(0.2)  # written whole
+            with open(os.path.join(folder, new[0]), 'rb') as file:
+                return new[0], file.read()
+        time.sleep(0.05)
+    return None
+
+
+def row(name):
+    return "#files li:has(a.download[download=\\\"%s\\\"])" % name
+
+
+# A signal file of drive C: downloaded as CSV, WAV (the passes of the field, about a second
+# unless set) and .arb: byte for byte what keldrav-signal convert makes of the same file; a
+# file the command refuses is refused by the page in the command's words, and makes nothing.
+SIGNAL_EXPORTS = [
+    # (the file of drive C:, the link, the WAV field or None, the download's name, convert's
+    # options, or the refusal's cause)
+    ('wave.txt', 'csv', None, 'wave.csv', []),
+    ('wave.txt', 'wav', None, 'wave.wav', ['--passes=148']),
+    ('wave.txt', 'wav', '3', 'wave.wav', ['--passes=3']),
+    ('wave.txt', 'arb', None, 'wave.arb', []),
+    ('SENO', 'arb', None, 'SENO.ARB', []),
+    ('LOUD.TXT', 'csv', None, 'LOUD.CSV', None),
+    ('SHORT.TXT', 'wav', None, 'SHORT.WAV', None),
+]
+
+
+def signal_export_problems(signal, scripts, address, work):
+    folder = tempfile.mkdtemp(dir=work)
+    shutil.copy(os.path.join(scripts, 'wave.txt'), folder)
+    contents = {'SENO': WAVE, 'LOUD.TXT': b' 40000 ,' + WAVE[WAVE.index(b',') + 1:],
+                'SHORT.TXT': b' 1 , 2 ,'}
+    for name, text in contents.items():
+        with open(os.path.join(folder, name), 'wb') as file:
+            file.write(text)
+    downloads_folder = tempfile.mkdtemp(dir=work)
+    browser = Browser(tempfile.mkdtemp(dir=work))
+    problems = []
+    try:
+        started(browser, address, LAYOUTS[0][1])
+        browser.call('Browser.setDownloadBehavior', {'behavior': 'allow',
+                                                     'downloadPath': downloads_folder})
+        put_files(browser, [os.path.join(folder, name) for name in ['wave.txt', *contents]])
+        for name, extension, passes, download, options in SIGNAL_EXPORTS:
+            what = '%s as %s%s' % (name, extension, ' of %s passes' % passes if passes else '')
+            if passes:
+                click(browser, '#wav-passes')
+                browser.evaluate("document.getElementById('wav-passes').select()")
+                browser.call('Input.insertText', {'text': passes}, session=True)
+            browser.evaluate("document.getElementById('notice-box').hidden = true")
+            got = click_download(browser, downloads_folder,
+                                 '%s a.export-%s' % (row(name), extension))
+            if options is None:
+                _, line = native_signal(signal, folder, 'convert', name, download)
+                said = browser.evaluate(NOTICE)
+                if got is not None or line not in said:
+                    problems.append('%s: downloaded %s, the page said %r, the command %r'
+                                    % (what, got and got[0], said, line))
+                continue
+            native = native_file(signal, folder, name, download, *options)
+            if got is None or got != (download, native):
+                problems.append('%s: downloaded %s of %s bytes, the command made %s of %d'
+                                % (what, got and got[0], got and len(got[1]), download,
+                                   len(native)))
+    finally:
+        browser.close()
+    return problems
+
+
+def sine_csv():
+    """Another tool's CSV: time and value, a header, values of -1 to 1 of 100 points."""
+    import math
+    lines = ['time;value'] + ['%g;%.5f' % (index / 14750, math.sin(index * math.pi / 50))
+                              for index in range(100)]
+    return ('\r\n'.join(lines) + '\r\n').encode()
+
+
+def triangle_wav():
+    """A 16-bit WAV of 700 samples at 22050 a second: a triangle, its full scale."""
+    samples = b''.join(int(-32000 + 64000 * (index if index < 350 else 700 - index) / 350)
+                       .to_bytes(2, 'little', signed=True) for index in range(700))
+    header = b'RIFF' + (36 + len(samples)).to_bytes(4, 'little') + b'WAVEfmt ' + \
+        (16).to_bytes(4, 'little') + (1).to_bytes(2, 'little') + (1).to_bytes(2, 'little') + \
+        (22050).to_bytes(4, 'little') + (44100).to_bytes(4, 'little') + \
+        (2).to_bytes(2, 'little') + (16).to_bytes(2, 'little') + b'data' + \
+        len(samples).to_bytes(4, 'little')
+    return header + samples
+
+
+# Another tool's CSV and WAV dropped on the page: the person gives a DOS name, and the file on
+# drive C: is what keldrav-signal convert makes of it; tapped, it plays (the strip shows its
+# bytes) and the harmonics view shows its spectrum as keldrav-signal info gives it, changing
+# with the file that plays. A file convert refuses is refused in its words, asking nothing.
+SIGNAL_DROPS = [
+    # (the file dropped, its bytes, the DOS name given, or the refusal's cause)
+    ('sine.csv', sine_csv(), 'SINE.TXT'),
+    ('triangle.wav', triangle_wav(), 'TRIANGLE'),
+    ('bad.csv', b'1\n2\nx\n', None),
+    ('noise.wav', b'RIFF\x04\x00\x00\x00WAVE', None),
+]
+
+
+def harmonics_differences(signal, folder, name, shown):
+    done = subprocess.run([signal, 'info', name, '--json'], cwd=folder, capture_output=True,
+                          timeout=RUN_TIMEOUT_S)
+    status = done.returncode
+    native = json.loads(done.stdout)
+    decibels = [harmonic['db'] for harmonic in native['harmonics']]
+    page = [float(value) for value in shown['decibels'].split()]
+    differ = [index + 1 for index, (a, b) in enumerate(zip(decibels, page))
+              if (a is None) != (b == float('-inf')) or (a is not None and abs(a - b) > 0.011)]
+    if status != 0 or len(page) != 20 or differ or \
+            abs(float(shown['frequency']) - native['pass_frequency']) > 1e-4:
+        return ['%s: the harmonics view shows %s Hz, %s; keldrav-signal info %s Hz, %s'
+                % (name, shown['frequency'], page[:4], native['pass_frequency'], decibels[:4])]
+    return []
+
+
+HARMONICS_SHOWN = """(() => {
+  const view = document.getElementById('harmonics');
+  return view && view.dataset.decibels && view.clientWidth > 20 && view.clientHeight > 10 &&
+         { frequency: view.dataset.frequency, decibels: view.dataset.decibels,
+           strip: document.getElementById('wave').dataset.samples };
+})()"""
+
+
+def signal_drop_problems(signal, address, work):
+    folder = tempfile.mkdtemp(dir=work)
+    browser = Browser(tempfile.mkdtemp(dir=work))
+    problems = []
+    shown = []
+    try:
+        started(browser, address, LAYOUTS[0][1])
+        for name, text, dos_name in SIGNAL_DROPS:
+            with open(os.path.join(folder, name), 'wb') as file:
+                file.write(text)
+            asked = len(browser.dialogs)
+            browser.prompt_answer = dos_name
+            said = drop_files(browser, [os.path.join(folder, name)])
+            if dos_name is None:
+                _, line = native_signal(signal, folder, 'convert', name, 'REFUSED.TXT')
+                if line not in said or len(browser.dialogs) != asked or \
+                        browser.evaluate(LISTED) != [entry for _, _, entry in SIGNAL_DROPS[:2]]:
+                    problems.append('%s: the page said %r and asked %d questions; the command %r'
+                                    % (name, said, len(browser.dialogs) - asked, line))
+                continue
+            # A signal file of any name is what convert makes of a .txt; kept under its name.
+            native = native_file(signal, folder, name, 'converted.txt')
+            os.replace(os.path.join(folder, 'converted.txt'), os.path.join(folder, dos_name))
+            on_drive = browser.evaluate(DOWNLOADED % dos_name)
+            if len(browser.dialogs) != asked + 1 or on_drive is None or \
+                    on_drive.encode('latin-1') != native:
+                problems.append('%s: %d questions, %s on drive C: is not convert\'s %r; the page said %r'
+                                % (name, len(browser.dialogs) - asked, dos_name,
+                                   native[:24], said))
+        for _, _, dos_name in SIGNAL_DROPS[:2]:
+            browser.evaluate('window.beforeTheTap = true')
+            click(browser, '#files button.file-name[title$="%s and play it"]' % dos_name)
+            browser.wait_for("typeof beforeTheTap === 'undefined' && typeof webPage !== "
+                             "'undefined' && webPage.running()", 'the page opened for the file')
+            now = browser.wait_for(HARMONICS_SHOWN, 'the harmonics of %s' % dos_name)
+            played = native_file(signal, folder, dos_name, 'played.raw')
+            if bytes(int(value) for value in now['strip'].split()) != played:
+                problems.append('%s plays %s, convert gives the bytes %s'
+                                % (dos_name, now['strip'][:30], list(played[:8])))
+            problems += harmonics_differences(signal, folder, dos_name, now)
+            shown.append(now['decibels'])
+    finally:
+        browser.close()
+    if len(shown) == 2 and shown[0] == shown[1]:
+        problems.append('the harmonics view shows the same for both files')
+    return problems
+
+
 def sample_differences(native, page):
     """The samples (numbered from 1) where two signal files differ."""
     if page is None:
@@ -1206,6 +1413,7 @@ def main():
     scripts = os.path.abspath(scripts)
     site = os.path.join(web_build, 'site')
     keldrav = os.path.abspath(os.path.join(native_build, 'keldrav'))
+    signal = os.path.abspath(os.path.join(native_build, 'keldrav-signal'))
     results = []  # True for each case that passed
 
     def report(name, problems):
@@ -1262,7 +1470,11 @@ def main():
                     ('a touch starts; the notices and the end inside the viewport',
                      viewport_problems),
                     ('leaving after keys asks first; fullscreen and its leaving control',
-                     leaving_and_fullscreen_problems)]:
+                     leaving_and_fullscreen_problems),
+                    ('a file of drive C: as CSV, WAV and .arb, as keldrav-signal makes them',
+                     functools.partial(signal_export_problems, signal, scripts)),
+                    ('a CSV and a WAV dropped, named, converted, played and their harmonics',
+                     functools.partial(signal_drop_problems, signal))]:
                 if chosen not in name:
                     continue
                 try:

@@ -79,6 +79,7 @@ const webPage = (() => {
   Module.onRuntimeInitialized = () => {
     pageScreen.watchSize();
     pageScreen.requestFrame();
+    pageSignal.ready();
     prepare().then(() => {
       pageKeys.start();
       callMain([]);
@@ -92,6 +93,7 @@ const webPage = (() => {
     pageKeys.listen();
     pageScreen.listen();
     pageSound.listen();
+    pageHarmonics.listen();
     const uploadInput = pageElement('upload');
     if (uploadInput) uploadInput.addEventListener('change', () => pageDrive.upload(uploadInput.files));
     // Files dropped anywhere on the page go to drive C:.
@@ -151,7 +153,10 @@ const webPage = (() => {
     queueSamples: pageSound.queue,
     stopSound: pageSound.stop,
     queuedSamples: pageSound.queued,
-    showPass: pageSound.showPass,
+    showPass: (samples) => {
+      pageSound.showPass(samples);
+      pageHarmonics.show(samples);
+    },
     // For measurements: the port bytes handed to the page so far.
     handedOn: pageSound.handedOn,
     fileSaved: pageDrive.fileSaved,

@@ -171,7 +171,10 @@ const pageDrive = (() => {
     const told = [];
     const placed = [];
     for (const file of chosen) {
-      const done = await put(file.name, new Uint8Array(await file.arrayBuffer()), 'the file ' + file.name);
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      // Another tool's file becomes a signal file, under a name the person gives.
+      const done = pageSignal.converts(file.name) ? await pageSignal.bringIn(file.name, bytes)
+                                                  : await put(file.name, bytes, 'the file ' + file.name);
       if (done.name) placed.push(done.name);
       else told.push(done.problem);
     }
@@ -190,7 +193,8 @@ const pageDrive = (() => {
   }
 
   // --- The listing: each file's name loads it as `keldrav FILE` does; beside it a download
-  // under its DOS name, a link to share it, and its deletion. A download's bytes are taken when
+  // under its DOS name, its downloads as CSV, WAV and .arb, a link to share it, and its
+  // deletion. A download's bytes are taken when
   // it is used (clicked, or its menu opened), so a listing holds no copy of the files.
   let fileUrls = [];
   function button(text, title, action) {
@@ -228,6 +232,8 @@ const pageDrive = (() => {
       download.textContent = 'Download';
       download.className = 'download';
       item.appendChild(download);
+      item.append(', or as');
+      pageSignal.exportLinks(name, fileUrls).forEach((link, index) => item.append(index ? ', ' : ' ', link));
       item.append(' ');
       item.appendChild(button('Copy a link', 'a link that opens ' + name + ' wherever it is opened',
                               () => pageShare.copyLink(name, bytesOf(name))));
