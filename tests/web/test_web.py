@@ -252,7 +252,7 @@ class Browser:
         self.console = []  # what the page wrote on its console, and its uncaught errors
         self.dialogs = []  # the questions the page asked the person
         self._dialog_answer = dialog_answer  # what the person answers them
-        self.prompt_answer = None  # the text typed into a question that asks for one; None cancels
+        self.prompt_answers = []  # the texts typed into questions that ask for one; none cancels
         target = self.call('Target.createTarget', {'url': 'about:blank'})['targetId']
         self._session = self.call('Target.attachToTarget',
                                   {'targetId': target, 'flatten': True})['sessionId']
@@ -310,8 +310,8 @@ class Browser:
             if event == 'Page.javascriptDialogOpening':
                 self.dialogs.append(reply['params']['message'])
                 if reply['params']['type'] == 'prompt':
-                    answer = {'accept': self.prompt_answer is not None,
-                              'promptText': self.prompt_answer or ''}
+                    text = self.prompt_answers.pop(0) if self.prompt_answers else None
+                    answer = {'accept': text is not None, 'promptText': text or ''}
                 else:
                     answer = {'accept': self._dialog_answer}
                 self._send('Page.handleJavaScriptDialog', answer, True)
@@ -1282,13 +1282,14 @@ def triangle_wav():
 # Another tool's CSV and WAV dropped on the page: the person gives a DOS name, and the file on
 # drive C: is what keldrav-signal convert makes of it; tapped, it plays (the strip shows its
 # bytes) and the harmonics view shows its spectrum as keldrav-signal info gives it, changing
-# with the file that plays. A file convert refuses is refused in its words, asking nothing.
+# with the file that plays. A name the load screen would not find is asked again with the
+# reason; a file convert refuses is refused in its words, asking nothing.
 SIGNAL_DROPS = [
-    # (the file dropped, its bytes, the DOS name given, or the refusal's cause)
-    ('sine.csv', sine_csv(), 'SINE.TXT'),
-    ('triangle.wav', triangle_wav(), 'TRIANGLE'),
-    ('bad.csv', b'1\n2\nx\n', None),
-    ('noise.wav', b'RIFF\x04\x00\x00\x00WAVE', None),
+    # (the file dropped, its bytes, the DOS names given in turn: none for a refused file)
+    ('sine.csv', sine_csv(), ['NUL.TXT', 'SINE.TXT']),
+    ('triangle.wav', triangle_wav(), ['TRIANGLE']),
+    ('bad.csv', b'1\n2\nx\n', []),
+    ('noise.wav', b'RIFF\x04\x00\x00\x00WAVE', []),
 ]
 
 
@@ -1323,29 +1324,32 @@ def signal_drop_problems(signal, address, work):
     shown = []
     try:
         started(browser, address, LAYOUTS[0][1])
-        for name, text, dos_name in SIGNAL_DROPS:
+        for name, text, answers in SIGNAL_DROPS:
             with open(os.path.join(folder, name), 'wb') as file:
                 file.write(text)
             asked = len(browser.dialogs)
-            browser.prompt_answer = dos_name
+            browser.prompt_answers = list(answers)
             said = drop_files(browser, [os.path.join(folder, name)])
-            if dos_name is None:
+            if not answers:
                 _, line = native_signal(signal, folder, 'convert', name, 'REFUSED.TXT')
                 if line not in said or len(browser.dialogs) != asked or \
-                        browser.evaluate(LISTED) != [entry for _, _, entry in SIGNAL_DROPS[:2]]:
+                        browser.evaluate(LISTED) != [entry[-1] for _, _, entry in SIGNAL_DROPS[:2]]:
                     problems.append('%s: the page said %r and asked %d questions; the command %r'
                                     % (name, said, len(browser.dialogs) - asked, line))
                 continue
+            dos_name = answers[-1]
             # A signal file of any name is what convert makes of a .txt; kept under its name.
             native = native_file(signal, folder, name, 'converted.txt')
             os.replace(os.path.join(folder, 'converted.txt'), os.path.join(folder, dos_name))
             on_drive = browser.evaluate(DOWNLOADED % dos_name)
-            if len(browser.dialogs) != asked + 1 or on_drive is None or \
-                    on_drive.encode('latin-1') != native:
+            reasons = [refused + ': ' in question for refused, question in
+                       zip(answers[:-1], browser.dialogs[asked + 1:])]
+            if len(browser.dialogs) != asked + len(answers) or not all(reasons) or \
+                    on_drive is None or on_drive.encode('latin-1') != native:
                 problems.append('%s: %d questions, %s on drive C: is not convert\'s %r; the page said %r'
                                 % (name, len(browser.dialogs) - asked, dos_name,
                                    native[:24], said))
-        for _, _, dos_name in SIGNAL_DROPS[:2]:
+        for dos_name in [answers[-1] for _, _, answers in SIGNAL_DROPS[:2]]:
             browser.evaluate('window.beforeTheTap = true')
             click(browser, '#files button.file-name[title$="%s and play it"]' % dos_name)
             browser.wait_for("typeof beforeTheTap === 'undefined' && typeof webPage !== "
