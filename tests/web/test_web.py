@@ -1206,7 +1206,7 @@ def row(name):
 # file the command refuses is refused by the page in the command's words, and makes nothing.
 SIGNAL_EXPORTS = [
     # (the file of drive C:, the link, the WAV field or None, the download's name, convert's
-    # options, or the refusal's cause)
+    # options, None for convert's refusal, or the page's own refusal)
     ('wave.txt', 'csv', None, 'wave.csv', []),
     ('wave.txt', 'wav', None, 'wave.wav', ['--passes=148']),
     ('wave.txt', 'wav', '3', 'wave.wav', ['--passes=3']),
@@ -1214,6 +1214,7 @@ SIGNAL_EXPORTS = [
     ('SENO', 'arb', None, 'SENO.ARB', []),
     ('LOUD.TXT', 'csv', None, 'LOUD.CSV', None),
     ('SHORT.TXT', 'wav', None, 'SHORT.WAV', None),
+    ('wave.txt', 'wav', '112223', 'wave.wav', 'A WAV holds from 1 to 112222 passes, not "112223"'),
 ]
 
 
@@ -1242,8 +1243,8 @@ def signal_export_problems(signal, scripts, address, work):
             browser.evaluate("document.getElementById('notice-box').hidden = true")
             got = click_download(browser, downloads_folder,
                                  '%s a.export-%s' % (row(name), extension))
-            if options is None:
-                _, line = native_signal(signal, folder, 'convert', name, download)
+            if not isinstance(options, list):
+                line = options or native_signal(signal, folder, 'convert', name, download)[1]
                 said = browser.evaluate(NOTICE)
                 if got is not None or line not in said:
                     problems.append('%s: downloaded %s, the page said %r, the command %r'
