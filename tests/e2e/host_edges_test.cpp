@@ -349,5 +349,41 @@ TEST(TerminationSignalTest, EndsARunWithinASecondWhateverItWaitsFor) {
   }
 }
 
+// A termination signal in the middle of the load of a file of 8 GB (sparse: no disk used)
+// ends the run by the signal, long before the load would have ended, however the load began.
+TEST(TerminationSignalTest, EndsARunLoadingAHugeFile) {
+  const std::string folder = freshDirectory("signals");
+  const std::string huge = folder + "/HUGE.TXT";
+  writeFile(huge, "");
+  if (::truncate(huge.c_str(), 8LL << 30) != 0)
+    GTEST_SKIP() << "cannot make a sparse file of 8 GB here";
+  const struct {
+    const char* name;
+    RunOptions run;
+    int signal;
+  } cases[] = {
+      {"named on the command line", {.script = "\"s\" Enter", .arguments = {huge}}, SIGTERM},
+      {"named on the command line", {.script = "\"s\" Enter", .arguments = {huge}}, SIGHUP},
+      {"loaded from the menu",
+       // The drive named as an argument: the harness does not read its 8 GB back.
+       {.script = kToMenu + "\"c\" Enter \"HUGE.TXT\" Enter", .arguments = {"--drive=" + folder}},
+       SIGINT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + sigabbrev_np(c.signal));
+    RunOptions options = c.run;
+    options.timeLimit = std::chrono::seconds(20);
+    Started keldrav(options);
+    ASSERT_TRUE(keldrav.waitUntil([&] { return keldrav.readPosition(huge) > 0; }));
+    ASSERT_TRUE(keldrav.sendSignal(c.signal));
+    // A hang guard only: the load alone takes most of a minute.
+    pollfd ended{keldrav.endedFd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&ended, 1, 10'000), 1) << "still loading ten seconds after the signal";
+    const RunResult run = keldrav.wait();
+    EXPECT_EQ(run.signal, c.signal) << run.err;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 }  // namespace
 }  // namespace keldrav::e2e

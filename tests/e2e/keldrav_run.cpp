@@ -285,6 +285,22 @@ std::uint64_t Started::addressSpace() const {
   return 0;
 }
 
+std::uint64_t Started::readPosition(const std::string& path) const {
+  const std::string process = "/proc/" + std::to_string(pid_);
+  std::error_code error;
+  const fs::path file = fs::weakly_canonical(path, error);
+  for (const auto& entry : fs::directory_iterator(process + "/fd", error)) {
+    if (fs::read_symlink(entry.path(), error) != file)
+      continue;
+    std::istringstream info(readFile(process + "/fdinfo/" + entry.path().filename().string()));
+    for (std::string line; std::getline(info, line);) {
+      if (line.starts_with("pos:"))
+        return std::stoull(line.substr(4));
+    }
+  }
+  return 0;
+}
+
 int Started::millisecondsLeft() const {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline_ - std::chrono::steady_clock::now());

@@ -115,6 +115,8 @@ class Started {
   bool limit(int resource, rlim_t value) const;
   // The size of its address space now, in bytes (0 when it cannot be read).
   std::uint64_t addressSpace() const;
+  // How far it has read a file it holds open, by the file's path; 0 while it holds none.
+  std::uint64_t readPosition(const std::string& path) const;
   // Readable once the process has ended, for poll().
   int endedFd() const { return pidfd_; }
   // What is left of the time limit, for poll(); 0 once it is past.

@@ -402,6 +402,22 @@ TEST_F(WindowTest, ADesktopStartShowsItsProblemInAMessageBox) {
       << ended.err;
 }
 
+// A termination signal in the middle of the load of a file of 8 GB (sparse) that the window
+// opened ends the run by the signal, long before the load would have ended.
+TEST_F(WindowTest, ATerminationSignalEndsTheLoadOfAHugeFile) {
+  const std::string huge = freshDirectory("signals") + "/HUGE.TXT";
+  writeFile(huge, "");
+  if (::truncate(huge.c_str(), 8LL << 30) != 0)
+    GTEST_SKIP() << "cannot make a sparse file of 8 GB here";
+  startKeldrav({.arguments = {"--port=none", huge}});
+  ASSERT_TRUE(keldrav_->waitUntil([&] { return keldrav_->readPosition(huge) > 0; }));
+  ASSERT_TRUE(keldrav_->sendSignal(SIGTERM));
+  // A hang guard only: the load alone takes most of a minute.
+  pollfd ended{keldrav_->endedFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&ended, 1, 10'000), 1) << "still loading ten seconds after the signal";
+  EXPECT_EQ(keldrav_->wait().signal, SIGTERM);
+}
+
 // The window's keyboard waits at the title with no timeout; a hang-up (which the window does not
 // take as its close, as it does SIGINT and SIGTERM) still ends that wait, and the run by it.
 TEST_F(WindowTest, AHangUpEndsAWindowWaitingForItsKeys) {

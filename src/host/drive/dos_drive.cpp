@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/process/run_end.h"
 #include "pc/code_page_437.h"
 
 namespace keldrav {
@@ -265,6 +266,9 @@ Transfer DosDrive::read(FileHandle handle, std::span<std::uint8_t> bytes) {
   const OpenFile& file = files_.at(static_cast<std::uint32_t>(handle));
   if (file.fd < 0)
     return {0, ErrorNumber::None};  // NUL ends at once
+  // Each read of a file is a machine access that a termination signal ends the run at, so
+  // that the load of a file of gigabytes never holds the run's end.
+  endRunOnTerminationSignal();
   for (;;) {
     const ssize_t got = ::read(file.fd, bytes.data(), bytes.size());
     if (got >= 0)
