@@ -554,5 +554,34 @@ INSTANTIATE_TEST_SUITE_P(
                     {"cannot open a window", "--video=none"}}),
     CaseName{});
 
+// A desktop module cut short (a download or a copy that stopped) or no module at all in its
+// place: the window and the sound card alike end with one line naming the module, and 255.
+TEST(DesktopModuleFaultTest, AModuleCutShortOrDamagedIsOneLine) {
+  const std::string module = readFile(builtDesktopModule());
+  ASSERT_GT(module.size(), 20'000u);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } modules[] = {
+      {"its first 20,000 bytes", module.substr(0, 20'000)},
+      {"all but its last byte", module.substr(0, module.size() - 1)},
+      {"its first half", module.substr(0, module.size() / 2)},
+      {"its ELF header alone", module.substr(0, 64)},
+      {"no shared object", "not a module\n"},
+  };
+  const std::vector<std::string> uses[] = {{"--video=window"}, {"--audio"}};
+  for (const auto& c : modules) {
+    for (const auto& arguments : uses) {
+      SCOPED_TRACE(std::string(c.name) + ", " + arguments[0]);
+      const RunResult run = runKeldrav({.script = "\"s\" Enter",
+                                        .arguments = arguments,
+                                        .environment = kNoDesktop,
+                                        .desktopModule = c.bytes});
+      EXPECT_EQ(run.status, 255) << "signal " << run.signal;
+      expectOneLineNaming(run, {"keldrav-desktop.so", "reinstall keldrav"});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace keldrav::e2e

@@ -139,6 +139,10 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+std::string builtDesktopModule() {
+  return (fs::path(KELDRAV_BINARY).parent_path() / "keldrav-desktop.so").string();
+}
+
 void writeFile(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -149,6 +153,11 @@ Started::Started(RunOptions options)
       deadline_(std::chrono::steady_clock::now() + options_.timeLimit) {
   fs::create_directory(dir_ + "/snapshots");
   std::string binary = KELDRAV_BINARY;
+  if (options_.desktopModule) {
+    binary = dir_ + "/keldrav";
+    fs::copy_file(KELDRAV_BINARY, binary, fs::copy_options::overwrite_existing);
+    writeFile(dir_ + "/keldrav-desktop.so", *options_.desktopModule);
+  }
   if (options_.unprivileged) {
     // A copy nobody can run whatever the permissions of the build directory.
     binary = dir_ + "/keldrav";

@@ -54,6 +54,8 @@ struct RunOptions {
   bool outputPipe = false;
   // As the user nobody when the test runs as root, from a copy of the binary anyone may run.
   bool unprivileged = false;
+  // A copy of the binary is run, with a desktop module of these bytes beside it.
+  std::optional<std::string> desktopModule;
   std::chrono::milliseconds timeLimit = std::chrono::seconds(60);
   // The kind of the run's own directory (testDirectory): runs at the same time need their own.
   std::string runDirectory = "run";
@@ -153,6 +155,9 @@ RunResult runKeldrav(const RunOptions& options);
 // Whether the binary runs through KELDRAV_TEST_LAUNCHER, an emulator: slower, and some of the
 // machine's requests are answered by the emulator itself.
 bool throughLauncher();
+
+// The desktop module built beside the binary.
+std::string builtDesktopModule();
 
 // A directory of the current test's own (a test may keep several: "run", "drive"...).
 std::string testDirectory(const std::string& kind);
