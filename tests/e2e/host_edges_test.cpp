@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -382,6 +383,35 @@ TEST(TerminationSignalTest, EndsARunLoadingAHugeFile) {
     const RunResult run = keldrav.wait();
     EXPECT_EQ(run.signal, c.signal) << run.err;
     EXPECT_EQ(run.err, "");
+  }
+}
+
+// A desktop start whose user-dirs.dirs is a named pipe nobody writes or a link to an endless
+// device: one line says it is ignored, and drive C: is the home folder's keldrav.
+TEST(UserDirsFileTest, AFileThatIsNoSmallRegularFileIsIgnoredByADesktopStart) {
+  const std::string home = freshDirectory("home");
+  const std::string path = home + "/.config/user-dirs.dirs";
+  const struct {
+    const char* name;
+    std::function<bool()> make;
+  } cases[] = {
+      {"a named pipe", [&] { return ::mkfifo(path.c_str(), 0600) == 0; }},
+      {"a link to /dev/zero", [&] { return ::symlink("/dev/zero", path.c_str()) == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home + "/.config");
+    fs::create_directory(home + "/.config");
+    ASSERT_TRUE(c.make());
+    const RunResult run =
+        runKeldrav({.script = "\"s\" Enter",
+                    .arguments = {"--desktop"},
+                    .environment = {"HOME=" + home,
+                                    "XDG_CONFIG_HOME=", "XDG_DOCUMENTS_DIR=", "XDG_PICTURES_DIR="},
+                    .timeLimit = std::chrono::seconds(20)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "keldrav: ignoring " + path + ": not a regular file\nkeldrav: drive C: is " +
+                           home + "/keldrav; PrtSc saves into " + home + "/keldrav\n");
   }
 }
 
