@@ -17,6 +17,7 @@
 
 #include "e2e/keldrav_run.h"
 #include "host/picture_files/png_file.h"
+#include "text_helpers.h"
 
 #ifdef KELDRAV_WITH_X11
 #include <X11/Xlib.h>
@@ -427,6 +428,46 @@ TEST_F(WindowTest, AHangUpEndsAWindowWaitingForItsKeys) {
   EXPECT_EQ(::poll(&ended, 1, endsWithinMs()), 1) << "still running a second later";
   EXPECT_EQ(keldrav_->wait().signal, SIGHUP);
 }
+
+// The display goes away in the middle of a run (its X server ends): the run ends by keldrav's
+// own way, one line of its own and 255, and a record is closed whole, its WAV header right.
+struct LostDisplay {
+  const char* name;
+  RunOptions run;
+  std::size_t played;  // the record's bytes at least, once the display goes
+};
+
+void PrintTo(const LostDisplay& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DisplayLossTest : public WindowTest, public testing::WithParamInterface<LostDisplay> {};
+
+TEST_P(DisplayLossTest, EndsTheRunWithALineOfItsOwn) {
+  const LostDisplay& c = GetParam();
+  startKeldrav(c.run);
+  ASSERT_TRUE(keldrav_->waitUntil(
+      [&] { return readFile(keldrav_->dir() + "/port.wav").size() >= 44 + c.played; }));
+  run("kill $(cat " + dir_ + "/xvfb.pid)");
+  // A hang guard only.
+  pollfd ended{keldrav_->endedFd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&ended, 1, 10'000), 1) << "still running ten seconds after the display went";
+  const RunResult lost = keldrav_->wait();
+  EXPECT_EQ(lost.status, 255) << "signal " << lost.signal << ": " << lost.err;
+  EXPECT_EQ(lost.err, "keldrav: the window's display (DISPLAY=" + display_ +
+                          ") went away; the run ended with it\n");
+  expectWholeWav(lost.record, c.played);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DisplayLossTest,
+    testing::Values(LostDisplay{"WaitingForAKey", {.record = "port.wav"}, 0},
+                    LostDisplay{"PlayingPaced",
+                                {.script = "Esc wait 1 Esc wait 100000 Esc \"s\" Enter",
+                                 .arguments = {"--rate=8000"},
+                                 .record = "port.wav"},
+                                299}),
+    CaseName{});
 
 }  // namespace
 }  // namespace keldrav::e2e

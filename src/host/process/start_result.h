@@ -13,7 +13,7 @@ namespace keldrav {
 
 struct StartError {
   static constexpr int kUsage = 2;     // a bad option or key script
-  static constexpr int kDevice = 255;  // a device or the display could not be started
+  static constexpr int kDevice = 255;  // a device or the display could not be started or kept
 
   int status = kDevice;
   std::string line;  // the one line for standard error, without the program's name

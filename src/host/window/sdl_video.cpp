@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include "host/window/display_watch.h"
+
 namespace keldrav {
 
 namespace {
@@ -55,7 +57,7 @@ bool startVideo() {
 SdlVideo::SdlVideo() : started_(displayNamed() && startVideo()) {}
 
 SdlVideo::~SdlVideo() {
-  if (started_)
+  if (started_ && !displayLost())  // a lost display is not closed: it would wait for an answer
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

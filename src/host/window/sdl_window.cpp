@@ -14,6 +14,7 @@
 #include "host/picture_files/picture_file.h"
 #include "host/picture_files/png_file.h"
 #include "host/process/run_end.h"
+#include "host/window/display_watch.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_manager.h"
 #include "pc/video_memory.h"
@@ -73,6 +74,7 @@ std::optional<StartError> SdlWindow::open(const WindowSettings& settings, Window
                                  flags));
   if (!window_)
     return deviceError(sdlProblem("cannot open a window"));
+  watchDisplay(window_.get());
   showIcon();
   renderer_.reset(
       SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));

@@ -17,6 +17,7 @@
 #include "host/picture/screen_image.h"
 #include "host/process/start_result.h"
 #include "host/window/bell_sound.h"
+#include "host/window/display_watch.h"
 #include "host/window/key_events.h"
 #include "host/window/surface_picture.h"
 #include "host/window/window_keyboard.h"
@@ -24,10 +25,21 @@
 
 namespace keldrav {
 
+// What the window made is left as it is once its display has gone away: destroying it would
+// wait for the display's answer for ever, and the process ends soon after.
 struct SdlDeleter {
-  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
-  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+  void operator()(SDL_Window* window) const {
+    if (!displayLost())
+      SDL_DestroyWindow(window);
+  }
+  void operator()(SDL_Renderer* renderer) const {
+    if (!displayLost())
+      SDL_DestroyRenderer(renderer);
+  }
+  void operator()(SDL_Texture* texture) const {
+    if (!displayLost())
+      SDL_DestroyTexture(texture);
+  }
 };
 
 class SdlWindow {

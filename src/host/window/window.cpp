@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "host/process/run_end.h"
+#include "host/window/display_watch.h"
 #include "host/window/program_thread.h"
 #include "host/window/sdl_video.h"
 #include "host/window/sdl_window.h"
@@ -64,6 +66,12 @@ StartResult<int> runInWindow(const WindowSettings& settings,
     Uint64 nextFrame = 0;
     std::uint64_t checksAtLook = 0;
     while (!programThread.finished()) {
+      if (displayLost()) {
+        // Nothing more can be shown: the run ends as on the window's close, then says why.
+        keyboard.close();
+        askToClose();
+        break;
+      }
       wakePending = false;
       window.takeEvents(keyboard);
       window.ringBells(keyboard.takeBells());
@@ -103,7 +111,10 @@ StartResult<int> runInWindow(const WindowSettings& settings,
     keyboard.close();
     throw;
   }
-  return programThread.join();
+  const int status = programThread.join();
+  if (displayLost())
+    return deviceError(displayLostLine());
+  return status;
 }
 
 }  // namespace keldrav
