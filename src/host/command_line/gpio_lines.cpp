@@ -9,7 +9,16 @@
 namespace keldrav {
 
 bool isGpioPort(std::string_view value) {
-  return value.find(':') != std::string_view::npos;
+  const std::size_t colon = value.rfind(':');
+  if (colon == std::string_view::npos)
+    return false;
+  // A bare chip name is always the GPIO form, so that a slip in its list is told as such. A
+  // path before the colon is one only with a list of numbers after it: any other path is a
+  // device, its colons its own (./a:b).
+  if (value.substr(0, colon).find('/') == std::string_view::npos)
+    return true;
+  const std::string_view list = value.substr(colon + 1);
+  return !list.empty() && list.find_first_not_of("0123456789,") == std::string_view::npos;
 }
 
 std::variant<GpioLines, std::string> parseGpioLines(std::string_view value) {

@@ -17,7 +17,9 @@ struct GpioLines {
   std::array<std::uint32_t, kCount> offsets{};  // the chip's line offsets of D0 to D7
 };
 
-// Whether a --port value is the GPIO form CHIP:LINES rather than a ppdev device.
+// Whether a --port value is the GPIO form CHIP:LINES rather than a ppdev device: a colon
+// after a bare chip name (gpiochip0:...), or after a path when only numbers and commas follow
+// the last colon (/dev/gpiochip0:5,6,...). Any other path, colons and all, is a device.
 bool isGpioPort(std::string_view value);
 
 // CHIP:L0,...,L7 read into the lines, or why the value is no such list (without the option's

@@ -110,6 +110,35 @@ TEST(ParseOptions, TheGpioFormOfThePortAndItsChipNode) {
   EXPECT_EQ(largest->gpioPort->offsets[7], 4294967295u);
 }
 
+// A path with a colon is a device, colons and all, unless only a list of numbers follows its
+// last colon; a bare name with a colon is always the GPIO form, its slips told as such.
+TEST(ParseOptions, APathWithAColonIsADeviceUnlessALineListFollows) {
+  const struct {
+    const char* port;
+    bool gpio;
+  } cases[] = {
+      {"--port=./a:b", false},
+      {"--port=/dev/odd:name", false},
+      {"--port=./a:", false},
+      {"--port=/dev/ports:5,6,x", false},
+      {"--port=./a:5,6,13,19,26,16,20,21", true},
+  };
+  for (const auto& [port, gpio] : cases) {
+    SCOPED_TRACE(port);
+    const auto parsed = parse({port});
+    ASSERT_TRUE(parsed) << parsed.error().line;
+    EXPECT_EQ(parsed->gpioPort.has_value(), gpio);
+    EXPECT_EQ("--port=" + parsed->port.value_or(""), port);
+  }
+  const auto shortList = parse({"--port=/dev/gpiochip0:5,6,13"});
+  ASSERT_FALSE(shortList);
+  EXPECT_EQ(shortList.error().line.substr(0, 27), "--port: 3 GPIO lines given;");
+  const auto bare = parse({"--port=odd:name"});
+  ASSERT_FALSE(bare);
+  EXPECT_EQ(bare.error().line,
+            "--port: 'name' is not a GPIO line number (a whole number from 0 to 4294967295)");
+}
+
 TEST(ParseOptions, RefusalsAreOneUsageLine) {
   const struct {
     std::vector<const char*> arguments;
