@@ -285,7 +285,8 @@ std::string usageText() {
          "\n"
          "Exit status: 0 normal end, the error number after a run-time error, 130 after a\n"
          "break, 2 for a bad option, a missing directory, a bad key script or a signal file\n"
-         "that cannot be opened, 255 when a device cannot be started.\n";
+         "that cannot be opened, 255 when a device or the display cannot be started or\n"
+         "kept.\n";
 }
 
 }  // namespace keldrav
