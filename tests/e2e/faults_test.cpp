@@ -551,7 +551,16 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceFault{"ADisplayThatDoesNotAnswer",
                     {"--video=window"},
                     {"DISPLAY=:93", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11"},
-                    {"cannot open a window", "--video=none"}}),
+                    {"cannot open a window", "--video=none"}},
+        // Only X is named: no other display library is asked, nor has a line of its own.
+        DeviceFault{"AnXDisplayThatDoesNotAnswerOutsideASession",
+                    {"--video=window"},
+                    {"DISPLAY=:93", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR="},
+                    {"no display answers at DISPLAY=:93", "--video=none"}},
+        DeviceFault{"APortDeviceWithAColon",
+                    {"--port=./no:such"},
+                    {},
+                    {"./no:such", "no such device node"}}),
     CaseName{});
 
 // A desktop module cut short (a download or a copy that stopped) or no module at all in its

@@ -32,6 +32,15 @@ bool displayNamed() {
   return isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("SDL_VIDEODRIVER");
 }
 
+bool onlyXNamed() {
+  return isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("SDL_VIDEODRIVER");
+}
+
+std::string noAnswer() {
+  return std::string("cannot open a window: no display answers at DISPLAY=") +
+         (isSet("DISPLAY") ? SDL_getenv("DISPLAY") : "") + kWhatToDo;
+}
+
 }  // namespace
 
 std::string sdlProblem(const std::string& what) {
@@ -49,6 +58,10 @@ constexpr const char* kWindowClass = "keldrav";
 bool startVideo() {
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+  // Where only an X display is named, only X is tried: one that does not answer then fails
+  // alone, without a line of the Wayland library's about a session nobody named.
+  if (onlyXNamed())
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
@@ -67,11 +80,9 @@ std::optional<StartError> SdlVideo::start() const {
                        kWhatToDo);
   }
   if (!started_)
-    return deviceError(sdlProblem("cannot open a window"));
-  if (showsNothing(SDL_GetCurrentVideoDriver())) {
-    return deviceError(std::string("cannot open a window: no display answers at DISPLAY=") +
-                       (isSet("DISPLAY") ? SDL_getenv("DISPLAY") : "") + kWhatToDo);
-  }
+    return deviceError(onlyXNamed() ? noAnswer() : sdlProblem("cannot open a window"));
+  if (showsNothing(SDL_GetCurrentVideoDriver()))
+    return deviceError(noAnswer());
   return std::nullopt;
 }
 
