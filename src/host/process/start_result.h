@@ -4,10 +4,14 @@
 // entry, which writes its line and ends with its status before the program runs.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+
+#include "pc/code_page_437.h"
 
 namespace keldrav {
 
@@ -37,18 +41,27 @@ inline std::string escapedByte(unsigned char byte) {
   return {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
 }
 
-// The line as the entry writes it: control bytes (a line break among them) escaped, so that a
-// name given on the command line cannot make it two lines. Bytes from 128 up stay: file names
-// in UTF-8 are written as they are.
+// The line as the entry writes it: control characters escaped, so that a name given on the
+// command line can neither make it two lines nor command the terminal. They are the bytes
+// below 32 and DEL, the C1 controls U+0080 to U+009F in their UTF-8 form, and the bytes 128
+// to 159 outside any UTF-8 character, which a terminal of 8-bit characters takes as C1
+// controls. Every other byte stays: file names in UTF-8 are written as they are.
 inline std::string printableLine(std::string_view line) {
   std::string out;
-  for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      out += escapedByte(byte);
-    } else {
-      out.push_back(c);
+  while (!line.empty()) {
+    const std::optional<Utf8Character> character = firstUtf8Character(line);
+    // A byte outside any UTF-8 character counts as the character of its own code.
+    const std::size_t length = character ? character->length : 1;
+    const char32_t code = character ? character->character : static_cast<unsigned char>(line[0]);
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    for (const char byte : line.substr(0, length)) {
+      if (control) {
+        out += escapedByte(static_cast<unsigned char>(byte));
+      } else {
+        out.push_back(byte);
+      }
     }
+    line.remove_prefix(length);
   }
   return out;
 }
