@@ -70,6 +70,22 @@ std::string entryFor(const std::string& directory, const std::string& name) {
   return best.empty() ? name : best;
 }
 
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Whether drive C:'s directory is there. A current directory that was removed still answers
+// to "." as a directory; the name of the current directory is then gone.
+bool rootStands(const std::string& root) {
+  if (!isDirectory(root))
+    return false;
+  if (root.starts_with('/'))
+    return true;
+  const std::unique_ptr<char, void (*)(void*)> current(::getcwd(nullptr, 0), std::free);
+  return current || errno != ENOENT;
+}
+
 std::string_view devicePart(std::string_view dosName) {
   return dosName.substr(0, dosName.find('.'));
 }
@@ -172,10 +188,13 @@ DosDrive::Located DosDrive::locate(std::string_view path) const {
     return located;
   }
   std::string directory = root_;
+  if (!rootStands(directory)) {
+    located.error = ErrorNumber::PathNotFound;  // drive C:'s own directory was removed
+    return located;
+  }
   for (std::size_t index = 0; index + 1 < components.size(); ++index) {
     directory += "/" + entryFor(directory, hostNameOf(components[index]));
-    struct stat status {};
-    if (::stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    if (!isDirectory(directory)) {
       located.error = ErrorNumber::PathNotFound;
       return located;
     }

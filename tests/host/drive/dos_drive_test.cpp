@@ -197,6 +197,24 @@ TEST(DosDriveTest, RefusalsAtOpeningHaveTheirErrorNumbers) {
                                                    "READONLY.TXT", "SECRET.TXT"}));
 }
 
+// Drive C:'s own directory removed during the run, whether the drive names it by its path or
+// is the current directory ("."): the path is not found, loading and saving alike.
+TEST(DosDriveTest, ARemovedDirectoryOfDriveCIsPathNotFound) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  for (const bool current : {false, true}) {
+    SCOPED_TRACE(current ? "the current directory" : "named by its path");
+    std::string pattern = (std::filesystem::temp_directory_path() / "keldrav-gone-XXXXXX");
+    const std::string dir = ::mkdtemp(pattern.data());
+    if (current)
+      std::filesystem::current_path(dir);
+    DosDrive drive(current ? "." : dir);
+    std::filesystem::remove(dir);
+    EXPECT_EQ(readThrough(drive, "C:\\SIGNAL.TXT").error, ErrorNumber::PathNotFound);
+    EXPECT_EQ(saveThrough(drive, "C:\\SIGNAL.TXT", "1 ,"), ErrorNumber::PathNotFound);
+    std::filesystem::current_path(before);
+  }
+}
+
 // A file past 4 GiB (sparse here) is found, read and replaced as any other, on a 32-bit system
 // too.
 TEST(DosDriveTest, AFileOfMoreThanFourGigabytesIsReadAndReplaced) {
