@@ -172,10 +172,13 @@ Started::Started(RunOptions options)
   argvWords.push_back("--video=" + options_.video);
   if (!options_.port.empty())
     argvWords.push_back("--port=" + options_.port);
-  argvWords.push_back("--snapshots=snapshots");
+  // Started elsewhere, the run is told where its own files are.
+  const std::string own = options_.currentDirectory.empty() ? "" : dir_ + "/";
+  const std::string current = options_.currentDirectory.empty() ? dir_ : options_.currentDirectory;
+  argvWords.push_back("--snapshots=" + own + "snapshots");
   if (options_.script) {
     writeFile(dir_ + "/keys.txt", *options_.script);
-    argvWords.push_back("--keys=keys.txt");
+    argvWords.push_back("--keys=" + own + "keys.txt");
   }
   if (!options_.drive.empty())
     argvWords.push_back("--drive=" + options_.drive);
@@ -210,7 +213,7 @@ Started::Started(RunOptions options)
                           : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (inFd < 0 || outFd < 0 || errFd < 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
-        ::dup2(errFd, 2) < 0 || ::chdir(dir_.c_str()) != 0) {
+        ::dup2(errFd, 2) < 0 || ::chdir(current.c_str()) != 0) {
       ::_exit(kCannotStart);
     }
     if (options_.input == Input::Closed)

@@ -59,6 +59,9 @@ struct RunOptions {
   std::chrono::milliseconds timeLimit = std::chrono::seconds(60);
   // The kind of the run's own directory (testDirectory): runs at the same time need their own.
   std::string runDirectory = "run";
+  // The current directory of the run when not its own directory (which still holds its
+  // streams, snapshots and key script, named to it by their whole paths).
+  std::string currentDirectory;
 };
 
 // A "keldrav-screen 1" snapshot read back.

@@ -14,6 +14,10 @@ StartResult<FileToOpen> locateFileToOpen(const std::string& path) {
   const fs::path given(path);
   std::error_code error;
   const fs::file_status status = fs::status(given, error);
+  // A file that cannot be reached is told by its cause, as a file tool would tell it: a folder
+  // without search permission, a link that leads round in a circle, a file in place of a folder.
+  if (error && error != std::errc::no_such_file_or_directory)
+    return usageError(path + ": " + error.message());
   if (!fs::exists(status))
     return usageError(path + ": no such signal file");
   if (!fs::is_regular_file(status))
