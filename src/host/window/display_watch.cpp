@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The watch for a lost X display: an I/O error handler that notes the loss and writes nothing,
-// and the display's exit handler, which lets the failed call return so that the window can end
-// the run. A library without exit handlers ends the process in its I/O error handler; the
-// watch then ends it itself, with keldrav's own line and status.
+// and the window's connection's exit handler, which lets the failed call return so that the
+// window can end the run. The library takes a connection's exit handler before it calls the
+// I/O error handler, so only the window's own connection, known beforehand, can go on; the
+// window's wait never wakes through the video system's other connection to the display. A
+// library without exit handlers, or a loss found elsewhere, ends the process in the handler,
+// with keldrav's own line and status.
 #include "host/window/display_watch.h"
 
 #include <SDL.h>
@@ -25,20 +28,20 @@ namespace {
 std::atomic<bool> lost{false};
 
 #ifdef KELDRAV_WITH_X11
-extern "C" int onDisplayError(Display* /*display*/) {
+std::atomic<Display*> watched{nullptr};
+
+extern "C" int onDisplayError(Display* display) {
   lost = true;
-  // A wait for the window's events would never end: a lost display keeps them coming to
-  // nothing. An event of keldrav's own ends it.
-  SDL_Event wake{};
-  wake.type = SDL_USEREVENT;
-  SDL_PushEvent(&wake);
-#ifndef KELDRAV_X11_IO_ERROR_EXIT
+#ifdef KELDRAV_X11_IO_ERROR_EXIT
+  if (display == watched.load())
+    return 0;  // its exit handler lets the call return
+#else
+  (void)display;
+#endif
   // Nothing may return from here: the library would end the process with its own line.
   const std::string line = "keldrav: " + displayLostLine() + "\n";
   (void)!::write(STDERR_FILENO, line.data(), line.size());
   ::_exit(StartError::kDevice);
-#endif
-  return 0;
 }
 
 #ifdef KELDRAV_X11_IO_ERROR_EXIT
@@ -54,13 +57,30 @@ void watchDisplay(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
     return;
-  XSetIOErrorHandler(onDisplayError);
 #ifdef KELDRAV_X11_IO_ERROR_EXIT
   XSetIOErrorExitHandler(info.info.x11.display, goOnWithoutDisplay, nullptr);
 #endif
+  watched = info.info.x11.display;
+  XSetIOErrorHandler(onDisplayError);
 #else
   (void)window;
 #endif
+}
+
+int watchedDisplayConnection() {
+#ifdef KELDRAV_WITH_X11
+  if (Display* display = watched.load())
+    return ConnectionNumber(display);
+#endif
+  return -1;
+}
+
+bool displayEventsQueued() {
+#ifdef KELDRAV_WITH_X11
+  if (Display* display = watched.load())
+    return XEventsQueued(display, QueuedAlready) > 0;
+#endif
+  return false;
 }
 
 bool displayLost() {

@@ -5,9 +5,13 @@
 #include "host/window/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 #include "host/process/run_end.h"
 #include "host/window/display_watch.h"
@@ -24,12 +28,58 @@ namespace {
 // How often the window looks at the screen of a program that keeps checking for keys.
 constexpr Uint64 kCheckingProgramLook = 100;  // milliseconds
 
-// An event that only wakes the window thread from its wait.
-void pushWake() {
-  SDL_Event wake{};
-  wake.type = SDL_USEREVENT;
-  SDL_PushEvent(&wake);
-}
+// Wakes the window thread from its wait, and is that wait. On an X display the window thread
+// waits on the display's connection and a pipe of its own, not in the video system, whose
+// wake goes to the display through a second connection: a display that went away would end
+// the process there, with no way to go on. Elsewhere an event of its own wakes it.
+class WindowWake {
+ public:
+  WindowWake() {
+    int ends[2];
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0) {
+      read_ = ends[0];
+      write_ = ends[1];
+    }
+  }
+  ~WindowWake() {
+    ::close(read_);
+    ::close(write_);
+  }
+  WindowWake(const WindowWake&) = delete;
+  WindowWake& operator=(const WindowWake&) = delete;
+
+  // Thread-safe.
+  void operator()() const {
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+    const char byte = 1;
+    (void)!::write(write_, &byte, 1);  // a full pipe is a wake already
+  }
+
+  // Asleep until an event or a wake, or the time in milliseconds has passed.
+  void sleep(std::optional<Uint64> milliseconds) const {
+    const int connection = watchedDisplayConnection();
+    if (connection < 0 || read_ < 0) {
+      if (milliseconds)
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(*milliseconds));
+      else
+        SDL_WaitEvent(nullptr);
+      return;
+    }
+    if (displayEventsQueued() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+      return;
+    pollfd ready[2] = {{connection, POLLIN, 0}, {read_, POLLIN, 0}};
+    ::poll(ready, 2, milliseconds ? static_cast<int>(*milliseconds) : -1);
+    char bytes[64];
+    while (::read(read_, bytes, sizeof bytes) > 0) {
+    }
+  }
+
+ private:
+  int read_ = -1;
+  int write_ = -1;
+};
 
 }  // namespace
 
@@ -48,20 +98,21 @@ StartResult<int> runInWindow(const WindowSettings& settings,
 
   // The program thread wakes the window thread for a new picture or a bell, once until the
   // window thread has looked.
+  const WindowWake wakeWindow;
   std::atomic<bool> wakePending{false};
-  WindowKeyboard keyboard([&wakePending] {
+  WindowKeyboard keyboard([&wakePending, &wakeWindow] {
     if (!wakePending.exchange(true))
-      pushWake();
+      wakeWindow();
   });
   // A hint given on the program thread (a save) wakes the window thread to show it.
-  title.wakeWindowWith(pushWake);
+  title.wakeWindowWith([&wakeWindow] { wakeWindow(); });
   struct Unwake {
     WindowTitle& title;
     ~Unwake() { title.wakeWindowWith(nullptr); }
   } unwake{title};
   // This thread copies the screen once a frame while the program's thread changes it.
   const SharedVideoMemory sharedScreen;
-  ProgramThread programThread(program, keyboard, pushWake);
+  ProgramThread programThread(program, keyboard, [&wakeWindow] { wakeWindow(); });
   try {
     Uint64 nextFrame = 0;
     std::uint64_t checksAtLook = 0;
@@ -102,10 +153,7 @@ StartResult<int> runInWindow(const WindowSettings& settings,
         wait = nextFrame - now;
       else if (!programWaits)
         wait = std::min(wait.value_or(look), look);
-      if (wait)
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(*wait));
-      else
-        SDL_WaitEvent(nullptr);
+      wakeWindow.sleep(wait);
     }
   } catch (...) {
     keyboard.close();
