@@ -7,7 +7,7 @@
 #include "host/sound_card/sound_card_sink.h"
 
 #include "host/machine/port_samples.h"
-#include "host/sound/sound_system.h"
+#include "host/sound_card/sound_system.h"
 
 #include <SDL.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/machine/bell.h"
-#include "host/sound/sound_system.h"
+#include "host/sound_card/sound_system.h"
 
 namespace keldrav {
 

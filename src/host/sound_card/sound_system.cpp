@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The audio subsystem, started quietly.
-#include "host/sound/sound_system.h"
+#include "host/sound_card/sound_system.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
