@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "host/machine/key_source.h"
-#include "host/script/key_script_file.h"
+#include "host/script/key_script_source.h"
 #include "host/script/script_keyboard.h"
 #include "one_pass/one_pass_tokenizer.h"
 

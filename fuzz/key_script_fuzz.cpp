@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target of the key script parser: any bytes either parse or give one error line naming a
 // line of the script; the events are as many as the bytes allow at most; a snapshot name is a
-// plain file name; and a stream read a few bytes at a time gives exactly what the whole does.
+// plain file name; and the keyboard plays exactly the events the parse gives.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -18,18 +18,6 @@ namespace keldrav {
 namespace {
 
 using fuzz::require;
-
-// The script read back in pieces of 1 to 8 bytes, their sizes taken from the script itself.
-StartResult<std::vector<ScriptEvent>> parseInPieces(std::string_view script) {
-  std::size_t at = 0;
-  return parseKeyScript([&]() -> StartResult<std::string_view> {
-    const std::size_t piece =
-        at < script.size() ? 1 + static_cast<unsigned char>(script[at]) % 8 : 0;
-    const std::string_view bytes = script.substr(at, piece);
-    at += bytes.size();
-    return bytes;
-  });
-}
 
 // The lines of a script: CR, LF and CR LF each end one.
 std::size_t lineCount(std::string_view script) {
@@ -86,13 +74,6 @@ void checkPlayed(std::string_view script, const std::vector<ScriptEvent>& events
   require(only(played, true) == only(expected, true), "the keyboard takes the script's snapshots");
 }
 
-bool sameEvents(const std::vector<ScriptEvent>& a, const std::vector<ScriptEvent>& b) {
-  return std::equal(
-      a.begin(), a.end(), b.begin(), b.end(), [](const ScriptEvent& x, const ScriptEvent& y) {
-        return x.kind == y.kind && x.press == y.press && x.count == y.count && x.name == y.name;
-      });
-}
-
 void checkProblem(const StartError& error, std::string_view script) {
   require(error.status == 2, "a script problem is a usage error");
   require(error.line.find('\n') == std::string::npos, "the problem is one line");
@@ -116,23 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace keldrav;
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   const auto whole = parseKeyScript(script);
-  const auto pieces = parseInPieces(script);
-  require(whole.started() == pieces.started(), "pieces parse as the whole does");
   if (!whole) {
     checkProblem(whole.error(), script);
-    require(whole.error().line == pieces.error().line, "pieces fail as the whole does");
+    require(!KeyScriptText::check(std::string(script)), "a script that does not parse fails");
     return 0;
   }
-  require(sameEvents(*whole, *pieces), "pieces give the events the whole does");
-  ScriptFingerprint wholeBytes;
-  wholeBytes.add(script);
-  ScriptFingerprint pieceBytes;
-  for (std::size_t at = 0; at < size;) {
-    const std::size_t piece = 1 + static_cast<unsigned char>(script[at]) % 13;
-    pieceBytes.add(script.substr(at, piece));
-    at += piece;
-  }
-  require(wholeBytes == pieceBytes, "a fingerprint does not depend on where the pieces end");
   require(whole->size() <= size, "every event takes a byte of the script at least");
   checkPlayed(script, *whole);
   for (const ScriptEvent& event : *whole) {

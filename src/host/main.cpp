@@ -27,7 +27,7 @@
 #include "host/process/termination_signals.h"
 #include "host/run/file_loading.h"
 #include "host/run/program_run.h"
-#include "host/script/key_script_file.h"
+#include "host/script/key_script_source.h"
 #include "host/script/script_keyboard.h"
 #include "pc/video_memory.h"
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Key scripts from files and pipes.
-#include "host/script/key_script_file.h"
+// Key scripts from files and pipes, copied and mapped.
+#include "host/script/key_script_source.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,14 +13,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <utility>
+#include <string_view>
+
+#include "host/script/key_script_parser.h"
 
 namespace keldrav {
 
 namespace {
 
-// Left unset until read into: a short script touches only the pages its bytes fill.
-constexpr std::size_t kPieceSize = 32 * 1024;
+constexpr std::size_t kPieceSize = 64 * 1024;
+// The mapped copy's pages are let go this many bytes at a time.
+constexpr std::size_t kGivenBack = 256 * 1024;
 
 StartError unreadable(const std::string& path, int error) {
   return usageError("cannot read the key script " + path + ": " + std::strerror(error));
@@ -78,27 +82,47 @@ void waitForBytes(int fd, const std::string& path, bool& told) {
   }
 }
 
-// The reading buffers are left unset until read into (new char[], since the web toolchain's
-// library has no make_shared_for_overwrite).
+// Copies the stream into the copy: to its end, to one byte past the longest script, or to the
+// end of the piece that holds a NUL, which no script holds (so that an endless binary stream
+// ends at once). The bytes copied, or the problem.
+StartResult<std::size_t> copyStream(int fd, int copy, const std::string& path) {
+  const std::unique_ptr<char[]> buffer(new char[kPieceSize]);  // left unset until read into
+  std::size_t copied = 0;
+  bool told = false;
+  while (copied <= kLongestScript) {
+    waitForBytes(fd, path, told);
+    const ssize_t got = ::read(fd, buffer.get(), std::min(kPieceSize, kLongestScript + 1 - copied));
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+      continue;
+    if (got < 0)
+      return unreadable(path, errno);
+    const auto count = static_cast<std::size_t>(got);
+    if (!writeWhole(copy, buffer.get(), count))
+      return notKept(path, errno);
+    copied += count;
+    if (count == 0 || std::memchr(buffer.get(), '\0', count) != nullptr)
+      break;
+  }
+  return copied;
+}
 
-// The pieces of a stream as it is read, each also written to the copy when there is one.
-ScriptPieces streamPieces(int fd, int copy, const std::string& path) {
-  return [fd, copy, path, told = false,
-          buffer = std::shared_ptr<char[]>(
-              new char[kPieceSize])]() mutable -> StartResult<std::string_view> {
-    for (;;) {
-      waitForBytes(fd, path, told);
-      const ssize_t got = ::read(fd, buffer.get(), kPieceSize);
-      if (got < 0 && (errno == EINTR || errno == EAGAIN))
-        continue;
-      if (got < 0)
-        return unreadable(path, errno);
-      const auto count = static_cast<std::size_t>(got);
-      if (copy >= 0 && !writeWhole(copy, buffer.get(), count))
-        return notKept(path, errno);
-      return std::string_view(buffer.get(), count);
-    }
-  };
+// The copy of the stream at fd, mapped; null with no bytes.
+StartResult<char*> mappedCopy(int fd, const std::string& path, std::size_t& size) {
+  const int copy = unnamedTemporaryFile();
+  if (copy < 0)
+    return notKept(path, errno);
+  StartResult<std::size_t> copied = copyStream(fd, copy, path);
+  void* bytes = nullptr;
+  if (copied && *copied > 0) {
+    bytes = ::mmap(nullptr, *copied, PROT_READ, MAP_SHARED, copy, 0);
+    if (bytes == MAP_FAILED)
+      copied = notKept(path, errno);
+  }
+  ::close(copy);  // the mapping keeps the file
+  if (!copied)
+    return copied.error();
+  size = *copied;
+  return static_cast<char*>(bytes);
 }
 
 }  // namespace
@@ -106,7 +130,7 @@ ScriptPieces streamPieces(int fd, int copy, const std::string& path) {
 StartResult<std::unique_ptr<KeyScriptFile>> KeyScriptFile::open(const std::string& path) {
   int fd = -1;
   do {
-    // Without waiting for a named pipe's writer: the reading waits for it, with its line.
+    // Without waiting for a named pipe's writer: the copy waits for it, with its line.
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
@@ -117,45 +141,30 @@ StartResult<std::unique_ptr<KeyScriptFile>> KeyScriptFile::open(const std::strin
     ::close(fd);
     return unreadable(path, error);
   }
-  // A regular file is read twice; any other stream is copied while it is checked, and the
-  // copy is read as the keys are used.
-  int copy = -1;
-  if (!S_ISREG(status.st_mode)) {
-    copy = unnamedTemporaryFile();
-    if (copy < 0) {
-      const int error = errno;
-      ::close(fd);
-      return notKept(path, error);
-    }
-  }
-  std::unique_ptr<KeyScriptFile> script(new KeyScriptFile(path, copy >= 0 ? copy : fd));
-  std::optional<StartError> problem =
-      script->checkWhole(copy >= 0 ? streamPieces(fd, copy, path) : script->piecesFrom(0));
-  if (copy >= 0)
-    ::close(fd);
-  if (problem)
+  std::size_t size = 0;
+  StartResult<char*> bytes = mappedCopy(fd, path, size);
+  ::close(fd);
+  if (!bytes)
+    return bytes.error();
+  std::unique_ptr<KeyScriptFile> script(new KeyScriptFile(path, *bytes, size));
+  if (std::optional<StartError> problem = script->check(std::string_view(*bytes, size)))
     return *problem;
+  script->givenBack_ = 0;  // the readings begin again from the start
   return script;
 }
 
 KeyScriptFile::~KeyScriptFile() {
-  ::close(fd_);
+  if (bytes_ != nullptr)
+    ::munmap(bytes_, size_);
 }
 
-ScriptPieces KeyScriptFile::piecesFrom(std::uint64_t offset) const {
-  return [fd = fd_, path = path_, offset = static_cast<off_t>(offset),
-          buffer = std::shared_ptr<char[]>(
-              new char[kPieceSize])]() mutable -> StartResult<std::string_view> {
-    for (;;) {
-      const ssize_t got = ::pread(fd, buffer.get(), kPieceSize, offset);
-      if (got >= 0) {
-        offset += got;
-        return std::string_view(buffer.get(), static_cast<std::size_t>(got));
-      }
-      if (errno != EINTR)
-        return unreadable(path, errno);
-    }
-  };
+void KeyScriptFile::passed(std::size_t offset) const {
+  // The copy's pages come back from the file if a reading goes over them again.
+  if (offset < givenBack_ + kGivenBack)
+    return;
+  const std::size_t to = offset / kGivenBack * kGivenBack;
+  ::madvise(bytes_ + givenBack_, to - givenBack_, MADV_DONTNEED);
+  givenBack_ = to;
 }
 
 }  // namespace keldrav

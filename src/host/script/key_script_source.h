@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Where a key script comes from: a file, a pipe, or text held in memory (the page's). A source
-// exists only once its whole script has been checked, so that a problem anywhere is found
-// before anything starts; it is then read once more as its keys are used.
+// Where a key script comes from: a file or a stream, or text held in memory (the page's). A
+// source exists only once its whole script has been checked, so that a problem anywhere is
+// found before anything starts; its keys are then read from the very bytes checked.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/process/start_result.h"
-#include "host/script/key_script_parser.h"
 
 namespace keldrav {
 
@@ -19,27 +20,22 @@ class KeyScriptSource {
 
   // The script's file name, or nothing.
   const std::string& origin() const { return origin_; }
-  // What the check found.
-  const CheckedScript& checked() const { return checked_; }
-
-  // A reading of the script from a place an earlier reading passed, or from its start. From
-  // the start it must find the bytes the check found, or it fails as a script that changed
-  // since it was checked.
-  std::unique_ptr<KeyScriptParser> reading(const ScriptPlace& from = {}) const;
+  // The script's bytes, as they were checked.
+  std::string_view text() const { return text_; }
+  // The readings have gone past the bytes before offset: a source may give back the memory
+  // they take. The bytes stay readable.
+  virtual void passed(std::size_t /*offset*/) const {}
 
  protected:
   // origin begins each problem line: the script's file name, or nothing.
   explicit KeyScriptSource(std::string origin) : origin_(std::move(origin)) {}
 
-  // The first check: a reading of every byte; its first problem, if any.
-  std::optional<StartError> checkWhole(ScriptPieces pieces);
-
-  // The script's bytes from an offset on.
-  virtual ScriptPieces piecesFrom(std::uint64_t offset) const = 0;
+  // Checks the whole script, whose bytes live as long as the source: its first problem, if any.
+  std::optional<StartError> check(std::string_view text);
 
  private:
   std::string origin_;
-  CheckedScript checked_;
+  std::string_view text_;
 };
 
 // A script held in memory.
@@ -50,9 +46,31 @@ class KeyScriptText final : public KeyScriptSource {
 
  private:
   explicit KeyScriptText(std::string text) : KeyScriptSource({}), text_(std::move(text)) {}
-  ScriptPieces piecesFrom(std::uint64_t offset) const override;
 
   std::string text_;
+};
+
+// A script in a file, a pipe or any other readable stream, read once into an unnamed temporary
+// file that nothing else writes: the script checked is the one played, whatever then happens
+// to the file or the stream it came from. The copy is mapped, and the pages that the readings
+// have gone past are let go, so that a long script takes little memory.
+class KeyScriptFile final : public KeyScriptSource {
+ public:
+  // The script checked whole, or why it cannot be used.
+  static StartResult<std::unique_ptr<KeyScriptFile>> open(const std::string& path);
+  ~KeyScriptFile() override;
+  KeyScriptFile(const KeyScriptFile&) = delete;
+  KeyScriptFile& operator=(const KeyScriptFile&) = delete;
+
+  void passed(std::size_t offset) const override;
+
+ private:
+  KeyScriptFile(std::string path, char* bytes, std::size_t size)
+      : KeyScriptSource(std::move(path)), bytes_(bytes), size_(size) {}
+
+  char* bytes_;
+  std::size_t size_;
+  mutable std::size_t givenBack_ = 0;  // the bytes whose pages were let go
 };
 
 }  // namespace keldrav

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -20,25 +18,10 @@ struct WordToken {
   KeyPress numLockPress;  // Keypad with Num Lock on
 };
 
-// A word as the table of names compares it: up to 16 bytes as two numbers, the first byte the
-// lowest, and its length. A longer word has no name (length 0), as no name is that long.
-struct WordName {
-  std::uint64_t low = 0;
-  std::uint64_t high = 0;
-  std::size_t length = 0;
-  friend bool operator==(const WordName&, const WordName&) = default;
-};
-inline constexpr std::size_t kLongestName = 16;
-
-WordName wordName(std::string_view word);
-
-// The token a word names; null when it names none. Looked up in a hash table of the names, so
-// a word costs the same however many names there are.
-const WordToken* namedToken(const WordName& word);
-
-// The press of a word that is a key by its form rather than a name: key:CC:SS, or a function
-// key written with its number's leading zeros (F01); nothing for any other word.
-std::optional<KeyPress> keyByForm(std::string_view word);
+// The token a word is: a key's name (Esc, Ctrl-Left, Alt-F4, Kp6, F01 with its number's
+// leading zeros), key:CC:SS (any press by its codes in hexadecimal) or a command; nothing for
+// any other word.
+std::optional<WordToken> wordToken(std::string_view word);
 
 // A whole number as a script writes it (a wait's count, a key:CC:SS code in base 16).
 std::optional<int> wholeNumber(std::string_view text, int base = 10);

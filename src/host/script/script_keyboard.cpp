@@ -3,79 +3,84 @@
 // follows until that many key checks have found the buffer empty.
 #include "host/script/script_keyboard.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
-
-#include "host/process/run_stop.h"
 
 namespace keldrav {
 
 ScriptKeyboard::ScriptKeyboard(const KeyScriptSource& script, Snapshot snapshot)
-    : script_(script),
-      snapshot_(std::move(snapshot)),
-      reading_(script.reading()),
-      readsPastTheQueue_(script.checked().mostPressesBeforeASnapshot >= kQueuedPresses) {}
-
-inline const ScriptEvent* ScriptKeyboard::nextEvent(KeyScriptParser& reading) {
-  const ScriptEvent* event = reading.next();
-  if (event == nullptr && reading.problem())
-    throw RunStop{*reading.problem()};
-  return event;
-}
+    : script_(script), snapshot_(std::move(snapshot)), reading_(script.text(), script.origin()) {}
 
 void ScriptKeyboard::arrive() {
-  // Called with the queue empty: from its front, a queue's worth at most, up to the next wait.
   head_ = tail_ = 0;
-  arrivalOnHold_ = false;
   while (emptyChecksToWait_ == 0 && !ended_) {
-    const bool queueFull = tail_ == kQueuedPresses;
-    if (queueFull && !readsPastTheQueue_) {
-      arrivalOnHold_ = true;
-      return;
-    }
-    // Where the first key beyond the queue begins, until there is one.
-    if (queueFull && beyondQueue_ == 0)
-      beyondQueueFrom_ = reading_->place();
-    // The characters of a text arrive a run at a time.
-    if (!queueFull) {
-      if (const std::size_t typed =
-              reading_->typedRun(std::span(queue_.data() + tail_, kQueuedPresses - tail_))) {
-        tail_ += typed;
-        continue;
-      }
-    } else if (const std::size_t typed = reading_->skipTypedRun()) {
-      beyondQueue_ += typed;
+    if (tail_ == kQueuedPresses) {
+      if (keysBeyondQueue_ == 0)
+        beyondQueue_ = reading_;
+      keysBeyondQueue_ += reading_.skipTypedRun();
+    } else if (const std::size_t typed =
+                   reading_.typedRun(std::span(queue_.data() + tail_, kQueuedPresses - tail_))) {
+      tail_ += typed;  // the characters of a text arrive a run at a time
       continue;
     }
-    const ScriptEvent* event = nextEvent(*reading_);
+    const ScriptEvent* event = reading_.next();
     if (event == nullptr) {
       ended_ = true;
-      break;
-    }
-    switch (event->kind) {
-      case ScriptEvent::Kind::Press:
-        if (!queueFull) {
-          queue_[tail_++] = event->press;
-        } else {
-          ++beyondQueue_;
-        }
-        break;
-      case ScriptEvent::Kind::Snap:
-        snapshot_(event->name);
-        break;
-      case ScriptEvent::Kind::Wait:
-        emptyChecksToWait_ = event->count;
-        break;
+    } else if (event->kind == ScriptEvent::Kind::Press) {
+      if (tail_ < kQueuedPresses) {
+        queue_[tail_++] = event->press;
+      } else {
+        ++keysBeyondQueue_;
+      }
+    } else if (event->kind == ScriptEvent::Kind::Snap) {
+      snapshot_(event->name);
+    } else {
+      emptyChecksToWait_ = event->count;
     }
   }
+  givePassedBytesBack();
+}
+
+void ScriptKeyboard::catchUp() {
+  // The copy reads the same checked bytes as the reading ahead of it; its snapshots have been
+  // taken, and its waits hold nothing back (none of more than 0 checks comes before the keys'
+  // end).
+  head_ = tail_ = 0;
+  while (tail_ < kQueuedPresses && keysBeyondQueue_ > 0) {
+    const std::size_t room = std::min<std::uint64_t>(kQueuedPresses - tail_, keysBeyondQueue_);
+    std::size_t typed = beyondQueue_->typedRun(std::span(queue_.data() + tail_, room));
+    if (typed == 0) {
+      const ScriptEvent* event = beyondQueue_->next();
+      if (event == nullptr)
+        break;
+      if (event->kind != ScriptEvent::Kind::Press)
+        continue;
+      queue_[tail_] = event->press;
+      typed = 1;
+    }
+    tail_ += typed;
+    keysBeyondQueue_ -= typed;
+  }
+  if (keysBeyondQueue_ == 0)
+    beyondQueue_.reset();
+  givePassedBytesBack();
+}
+
+void ScriptKeyboard::givePassedBytesBack() const {
+  script_.passed(beyondQueue_ ? beyondQueue_->offset() : reading_.offset());
 }
 
 KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
   // Nothing arrives while keys wait to be taken.
   if (head_ != tail_)
     return KeyState::Waiting;
-  arrive();
-  if (keysWaiting())
+  if (keysBeyondQueue_ > 0) {
+    catchUp();
+  } else {
+    arrive();
+  }
+  if (head_ != tail_)
     return KeyState::Waiting;
   if (emptyChecksToWait_ > 0) {
     --emptyChecksToWait_;
@@ -85,38 +90,14 @@ KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
 }
 
 KeyPress ScriptKeyboard::takeKey() {
-  if (head_ != tail_)
-    return queue_[head_++];
-  return takeBeyondQueue();
-}
-
-KeyPress ScriptKeyboard::takeBeyondQueue() {
-  if (beyondQueue_ == 0)
-    return {};  // nothing arrived: the program takes only after a check found a key
-  if (!catchUp_)
-    catchUp_ = script_.reading(beyondQueueFrom_);
-  for (;;) {
-    const ScriptEvent* event = nextEvent(*catchUp_);
-    if (event == nullptr)
-      throw RunStop{scriptChanged(script_.origin())};
-    if (event->kind == ScriptEvent::Kind::Press) {
-      // The event lives in the reading: the press is taken before the reading may go.
-      const KeyPress press = event->press;
-      if (--beyondQueue_ == 0)
-        catchUp_.reset();
-      return press;
-    }
-  }
+  // The program takes only after a check found a key.
+  return head_ != tail_ ? queue_[head_++] : KeyPress{};
 }
 
 void ScriptKeyboard::discardKeys() {
   head_ = tail_ = 0;
-  beyondQueue_ = 0;
-  catchUp_.reset();
-  // Keys that arrived and were not read yet go too, up to the next wait.
-  while (arrivalOnHold_)
-    arrive();
-  head_ = tail_ = 0;
+  keysBeyondQueue_ = 0;
+  beyondQueue_.reset();
 }
 
 }  // namespace keldrav

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Key scripts from files and pipes: checked whole when opened, and refused when what is read
-// as the keys are used is not what was checked.
-#include "host/script/key_script_file.h"
+// Key scripts from files and pipes: checked whole when opened, and played as they were checked
+// whatever happens to the file afterwards.
+#include "host/script/key_script_source.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/drive/temporary_drive.h"
-#include "host/process/run_stop.h"
 #include "host/script/script_keyboard.h"
 
 namespace keldrav {
@@ -41,7 +41,7 @@ TEST(KeyScriptFileTest, AScriptFromAPipeIsKeptAndPlayed) {
   EXPECT_EQ(typed(**opened), "pipedkeys") << "the copy is read again from its start";
 }
 
-TEST(KeyScriptFileTest, AScriptChangedAfterItsCheckIsABadScript) {
+TEST(KeyScriptFileTest, AScriptChangedAfterItIsOpenedPlaysAsItWasChecked) {
   TemporaryDrive files;
   const std::string path = files.path("keys.txt");
   const std::string script = "\"abc\" wait 1 \"def\" wait 1 \"ghi\"";
@@ -50,10 +50,9 @@ TEST(KeyScriptFileTest, AScriptChangedAfterItsCheckIsABadScript) {
     std::string now;
   };
   const Case cases[] = {
-      {"cut to nothing", ""},
-      {"cut short", "\"abc\" wait 1 \"def\""},
-      {"grown", script + " \"jkl\""},
-      {"one byte other", "\"abc\" wait 1 \"dEf\" wait 1 \"ghi\""},
+      {"cut to nothing", ""},         {"cut short", "\"abc\" wait 1 \"def\""},
+      {"grown", script + " \"jkl\""}, {"one byte other", "\"abc\" wait 1 \"dEf\" wait 1 \"ghi\""},
+      {"a bad script", "Bogus"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -61,18 +60,29 @@ TEST(KeyScriptFileTest, AScriptChangedAfterItsCheckIsABadScript) {
     auto opened = KeyScriptFile::open(path);
     ASSERT_TRUE(opened) << opened.error().line;
     files.put("keys.txt", c.now);  // the same file, written over
-    try {
-      const std::string keys = typed(**opened);
-      ADD_FAILURE() << "played " << keys;
-    } catch (const RunStop& stop) {
-      EXPECT_EQ(stop.error.status, 2);
-      EXPECT_EQ(stop.error.line, path + ": the key script changed after it was checked");
-    }
+    EXPECT_EQ(typed(**opened), "abcdefghi");
   }
-  files.put("keys.txt", script);
-  auto unchanged = KeyScriptFile::open(path);
-  ASSERT_TRUE(unchanged);
-  EXPECT_EQ(typed(**unchanged), "abcdefghi");
+}
+
+// A script of several mapped pieces, whose keys beyond the queue are read again after the
+// reading has gone on past them to a snapshot: every key comes, in order.
+TEST(KeyScriptFileTest, ALongScriptIsPlayedWhole) {
+  TemporaryDrive files;
+  std::string text;
+  for (int line = 0; text.size() < (std::size_t{3} << 20); ++line)
+    text += static_cast<char>('a' + line % 26) + std::string(99, 'x');
+  files.put("long.keys", "\"" + text + "\" snap end wait 1 \"" + text + "\"");
+  std::vector<std::string> snaps;
+  auto opened = KeyScriptFile::open(files.path("long.keys"));
+  ASSERT_TRUE(opened) << opened.error().line;
+  ScriptKeyboard keyboard(**opened, [&snaps](const std::string& name) { snaps.push_back(name); });
+  std::string out;
+  for (KeyState state; (state = keyboard.checkKey(false)) != KeyState::EndOfInput;) {
+    if (state == KeyState::Waiting)
+      out += static_cast<char>(keyboard.takeKey().character);
+  }
+  EXPECT_TRUE(out == text + text) << out.size();
+  EXPECT_EQ(snaps, std::vector<std::string>{"end"});
 }
 
 TEST(KeyScriptFileTest, ProblemsNameTheFile) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Key script parsing: comments, texts, waits and snapshots, the lines problems name, a stream
-// read in pieces of any size, readings that go on from another's place, and what the check
-// before a run finds.
+// Key script parsing: comments, texts, waits and snapshots, the lines problems name, copies of
+// a reading that go on from its place, and what the check before a run finds.
 #include "host/script/key_script_parser.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/script/key_script_source.h"
 #include "pc/pc_keys.h"
 
 namespace keldrav {
@@ -26,15 +26,6 @@ std::vector<ScriptEvent> parsed(std::string_view script) {
 std::string problemOf(std::string_view script) {
   auto result = parseKeyScript(script);
   return result ? std::string("parsed") : result.error().line;
-}
-
-// Pieces of the script of a given size, the last one shorter.
-ScriptPieces piecesOf(const std::string& script, std::size_t size) {
-  return [&script, size, at = std::size_t{0}]() mutable -> StartResult<std::string_view> {
-    const std::string_view piece = std::string_view(script).substr(at, size);
-    at += piece.size();
-    return piece;
-  };
 }
 
 bool sameEvent(const ScriptEvent& a, const ScriptEvent& b) {
@@ -124,9 +115,9 @@ TEST(KeyScriptTest, LongTokensAndNamesAreQuotedShortAndRefused) {
             "key script line 1: token longer than 256 bytes '\\x7F\\x7F\\x7F\\x7F\\x7F\\x7F");
 }
 
-// A script read in pieces of any size parses as it does whole: nothing depends on where the
-// reads of a stream end, inside a word, a UTF-8 character, an escape, a comment or a CR LF.
-TEST(KeyScriptTest, AStreamReadInPiecesGivesTheSameEventsAndProblems) {
+// A copy of a reading made at any event goes on as the reading does: inside a word's
+// argument, a UTF-8 character, an escape, a comment or a CR LF, with the line count it had.
+TEST(KeyScriptTest, ACopyOfAReadingGoesOnAsTheReadingDoes) {
   const std::string events =
       "# comment \"x\"\r\n\"\xC3\xB1 \\\" \\\\ \\n\" wait\n 3 NumLock Kp6 snap\tname F12 "
       "Ctrl-A key:e0:4d Ctrl-Break\r\n";
@@ -135,28 +126,34 @@ TEST(KeyScriptTest, AStreamReadInPiecesGivesTheSameEventsAndProblems) {
   ASSERT_EQ(expected.size(), 15u);
   const std::string problem = problemOf(failing);
   EXPECT_EQ(problem, "key script line 5: unknown token 'Bogus'");
-  for (const std::size_t size : {1, 2, 3, 7, 64}) {
-    SCOPED_TRACE(size);
-    KeyScriptParser parser(piecesOf(events, size));
-    for (const ScriptEvent& want : expected) {
-      const ScriptEvent* event = parser.next();
-      ASSERT_NE(event, nullptr) << (parser.problem() ? parser.problem()->line : "ended");
-      EXPECT_TRUE(sameEvent(*event, want));
+  for (std::size_t from = 0; from <= expected.size(); ++from) {
+    SCOPED_TRACE(from);
+    KeyScriptParser reading(events);
+    KeyScriptParser failingReading(failing);
+    for (std::size_t at = 0; at < from; ++at) {
+      ASSERT_NE(reading.next(), nullptr);
+      ASSERT_NE(failingReading.next(), nullptr);
     }
-    EXPECT_EQ(parser.next(), nullptr);
-    EXPECT_FALSE(parser.problem());
-    KeyScriptParser failingParser(piecesOf(failing, size));
-    while (failingParser.next() != nullptr) {
+    KeyScriptParser copy = reading;
+    for (std::size_t at = from; at < expected.size(); ++at) {
+      const ScriptEvent* event = copy.next();
+      ASSERT_NE(event, nullptr) << (copy.problem() ? copy.problem()->line : "ended");
+      EXPECT_TRUE(sameEvent(*event, expected[at]));
     }
-    ASSERT_TRUE(failingParser.problem());
-    EXPECT_EQ(failingParser.problem()->line, problem);
+    EXPECT_EQ(copy.next(), nullptr);
+    EXPECT_FALSE(copy.problem());
+    KeyScriptParser failingCopy = failingReading;
+    while (failingCopy.next() != nullptr) {
+    }
+    ASSERT_TRUE(failingCopy.problem());
+    EXPECT_EQ(failingCopy.problem()->line, problem);
   }
 }
 
 // Everything a reading finds, as text: each event, then its problem or its end. With runs,
 // the characters of texts are taken a few runs at a time, as the keyboard takes them.
-std::string readingOf(ScriptPieces pieces, bool runs) {
-  KeyScriptParser parser(std::move(pieces));
+std::string readingOf(std::string_view script, bool runs) {
+  KeyScriptParser parser(script);
   std::string found;
   const auto press = [&found](const KeyPress& key) {
     found += "p" + std::to_string(key.character) + "." + std::to_string(key.scan) + " ";
@@ -181,16 +178,9 @@ std::string readingOf(ScriptPieces pieces, bool runs) {
   return found + (parser.problem() ? parser.problem()->line : "end");
 }
 
-std::string checkOf(ScriptPieces pieces) {
-  KeyScriptParser parser(std::move(pieces));
-  const auto checked = checkKeyScript(parser);
-  return checked ? std::to_string(checked->mostPressesBeforeASnapshot) : checked.error().line;
-}
-
-// Words, texts and comments are read several bytes at a time where the piece at hand holds
-// them, and a byte at a time across the ends of pieces: all readings find the same events and
-// the same problems, whatever byte stops a word or a text and wherever it falls.
-TEST(KeyScriptTest, ReadingManyBytesAtOnceFindsWhatReadingOneAtATimeDoes) {
+// The characters of a text are taken a run at a time, and counted by the check: all readings
+// find the same events and the same problems, whatever byte stops a word, a run or a text.
+TEST(KeyScriptTest, ReadingTextsARunAtATimeFindsWhatReadingOneAtATimeDoes) {
   const std::string cases[] = {
       "Esc Ctrl-PgDn Shift-F10 Ctrl-Break Backspace",  // names of 3 to 10 bytes
       "Alt-F12 Ctrl-F10 Shift-F12",                    // 7, 8 and 9 bytes
@@ -200,7 +190,7 @@ TEST(KeyScriptTest, ReadingManyBytesAtOnceFindsWhatReadingOneAtATimeDoes) {
       "EscEscEsc\x0b",
       "Esc\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F Up",
       std::string("Esc\0 Up", 7),  // a NUL ends a word
-      // Texts stopped at every kind of byte, at every place of eight.
+      // Texts stopped at every kind of byte.
       "\"0123456\x7F\"",
       "\"01234567\xC3\xB1 \"",
       "\"012345678\\\"abcdefghij\\\\\"",
@@ -213,85 +203,31 @@ TEST(KeyScriptTest, ReadingManyBytesAtOnceFindsWhatReadingOneAtATimeDoes) {
       "wait\t 12 wait 7x snap\r\nname",
       "snap " + std::string(17, 'n') + " Kp6 NumLock Kp6 key:e0:4d F012",
   };
-  const std::string padding = std::string(20, ' ') + "snap s";  // bytes for the wider reads
+  const std::string padding = std::string(20, ' ') + "snap s";
   for (const std::string& script : cases) {
     SCOPED_TRACE(script);
     const std::string padded = script + padding;
-    const std::string oneAtATime = readingOf(piecesOf(padded, 1), false);
-    EXPECT_EQ(readingOf(textPieces(padded), false), oneAtATime);
-    EXPECT_EQ(readingOf(textPieces(padded), true), oneAtATime);
-    EXPECT_EQ(checkOf(textPieces(padded)), checkOf(piecesOf(padded, 1)));
+    const std::string oneAtATime = readingOf(padded, false);
+    EXPECT_EQ(readingOf(padded, true), oneAtATime);
+    const auto checked = KeyScriptText::check(padded);
+    EXPECT_EQ(checked ? std::string("parsed") : checked.error().line, problemOf(padded));
   }
 }
 
-// A reading can go on from where another one stood, inside a text and with Num Lock off,
-// with the line count it had.
-TEST(KeyScriptTest, AReadingGoesOnFromThePlaceOfAnother) {
+// A copy of a reading goes on from inside a text and with Num Lock off, with the line count
+// the reading had.
+TEST(KeyScriptTest, ACopyGoesOnFromInsideATextWithNumLockOff) {
   const std::string script = "NumLock Kp6 \"ab\rc\" Kp6\nBogus";
-  KeyScriptParser first(textPieces(script));
+  KeyScriptParser first(script);
   ASSERT_NE(first.next(), nullptr);  // Kp6
   ASSERT_NE(first.next(), nullptr);  // a
-  const ScriptPlace place = first.place();
-  EXPECT_TRUE(place.inQuote);
-  EXPECT_FALSE(place.numLock);
-  KeyScriptParser second(textPieces(script, place.offset), {}, place);
+  KeyScriptParser second = first;
   const ScriptEvent* b = second.next();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->press.character, 'b');
   EXPECT_EQ(second.next(), nullptr);
   ASSERT_TRUE(second.problem());
   EXPECT_EQ(second.problem()->line, "key script line 1: unclosed quoted text");
-}
-
-TEST(KeyScriptTest, AReadingOfOtherBytesThanTheCheckedOnesFails) {
-  const std::string checkedText = "Esc wait 1 \"abc\" # and a comment long enough";
-  KeyScriptParser check(textPieces(checkedText));
-  const auto checked = checkKeyScript(check);
-  ASSERT_TRUE(checked);
-  EXPECT_EQ(checked->fingerprint.length(), checkedText.size());
-  const std::string others[] = {
-      "Esc wait 1 \"abd\" # and a comment long enough",  // one byte other
-      "Esc wait 1 \"abc\" # and a comment long enougx",  // in the last, partial word
-      "Esc wait 1",                                      // shorter
-      "Esc wait 1 \"abc\" # and a comment long enough Esc",
-      "",
-  };
-  for (const std::size_t size : {3, 8, 1000}) {
-    KeyScriptParser same(piecesOf(checkedText, size));
-    same.expect(checked->fingerprint);
-    while (same.next() != nullptr) {
-    }
-    EXPECT_FALSE(same.problem()) << size;
-    for (const std::string& now : others) {
-      SCOPED_TRACE(now);
-      KeyScriptParser reading(piecesOf(now, size), "keys.txt");
-      reading.expect(checked->fingerprint);
-      while (reading.next() != nullptr) {
-      }
-      ASSERT_TRUE(reading.problem());
-      EXPECT_EQ(reading.problem()->status, 2);
-      EXPECT_EQ(reading.problem()->line, "keys.txt: the key script changed after it was checked");
-    }
-  }
-}
-
-TEST(KeyScriptTest, TheCheckCountsThePressesThatArriveAheadOfASnapshot) {
-  struct Case {
-    const char* script;
-    std::uint64_t presses;
-  };
-  const Case cases[] = {
-      {"Esc Esc wait 1 snap a", 0},
-      {"Esc Esc snap a wait 1 Esc", 2},
-      {"\"abc\" wait 0 Esc snap a", 4},  // a wait of no checks holds nothing back
-      {"Esc wait 2 \"ab\" snap a snap b Esc wait 1 Esc snap c", 2},
-  };
-  for (const Case& c : cases) {
-    KeyScriptParser parser(textPieces(c.script));
-    const auto checked = checkKeyScript(parser);
-    ASSERT_TRUE(checked);
-    EXPECT_EQ(checked->mostPressesBeforeASnapshot, c.presses) << c.script;
-  }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host/process/run_stop.h"
 #include "host/script/key_script_source.h"
 
 namespace keldrav {
@@ -59,6 +58,27 @@ TEST(ScriptKeyboardTest, KeysArriveTogetherUpToAWaitThenTheEndOfInput) {
   EXPECT_EQ(snaps, (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(keyboard.takeKey().character, 'c');
   EXPECT_EQ(keyboard.checkKey(false), KeyState::EndOfInput);
+}
+
+// A snapshot is taken once the keys before it have arrived, before the program takes them;
+// a wait of no checks holds nothing back.
+TEST(ScriptKeyboardTest, SnapshotsComeAsTheKeysBeforeThemArrive) {
+  struct Case {
+    const char* script;
+    const char* played;
+  };
+  const Case cases[] = {
+      {"\"ab\" wait 1 snap a", "ab|[a]"},
+      {"\"ab\" snap a wait 1 \"c\"", "[a]ab|c"},
+      {"\"abc\" wait 0 \"d\" snap a", "[a]abcd"},
+      {"\"e\" wait 2 \"ab\" snap a snap b \"e\" wait 1 \"e\" snap c", "e||[a][b]abe|[c]e"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> snaps;
+    const auto script = checked(c.script);
+    ScriptKeyboard keyboard(*script, [&snaps](const std::string& name) { snaps.push_back(name); });
+    EXPECT_EQ(playedThrough(keyboard, snaps), c.played) << c.script;
+  }
 }
 
 TEST(ScriptKeyboardTest, DiscardEmptiesTheBuffer) {
