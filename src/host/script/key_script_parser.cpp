@@ -11,13 +11,6 @@ namespace keldrav {
 
 namespace {
 
-// A character of a quoted text that is the press of its own code: printable ASCII but for the
-// quote and the backslash.
-bool isPlainTyped(char character) {
-  const auto byte = static_cast<unsigned char>(character);
-  return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
-}
-
 // A token as an error line quotes it: at most 40 bytes, each byte that is not printable ASCII
 // written as \xNN, and "..." when it is cut.
 std::string quotedToken(std::string_view token) {
@@ -69,20 +62,6 @@ const ScriptEvent* KeyScriptParser::next() {
   return nullptr;
 }
 
-std::size_t KeyScriptParser::typedRun(std::span<KeyPress> into) {
-  const std::size_t from = at_;
-  for (; inQuote_ && at_ != end_ && at_ - from < into.size() && isPlainTyped(script_[at_]); ++at_)
-    into[at_ - from] = typedCharacterPresses()[static_cast<unsigned char>(script_[at_])];
-  return at_ - from;
-}
-
-std::size_t KeyScriptParser::skipTypedRun() {
-  const std::size_t from = at_;
-  while (inQuote_ && at_ != end_ && isPlainTyped(script_[at_]))
-    ++at_;
-  return at_ - from;
-}
-
 // The blanks or the comment at hand skipped: false when the byte at hand begins neither. CR,
 // LF and CR LF each end a line; a comment runs to the end of its line, and a NUL in it is left
 // for the parse to refuse.
@@ -132,7 +111,7 @@ bool KeyScriptParser::quotedCharacter() {
       return fail("character not in code page 437 in quoted text");
     code = *found;
   }
-  event_ = {ScriptEvent::Kind::Press, typedCharacterPresses()[code]};
+  event_ = {ScriptEvent::Kind::Press, typedPress(code)};
   return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,12 +40,6 @@ class KeyScriptParser {
   // problem, which problem() then gives (the same problem at every later call).
   const ScriptEvent* next();
   const std::optional<StartError>& problem() const { return problem_; }
-
-  // The presses of the printable characters that come next in a quoted text, as many as fit,
-  // put into `into` at once; 0 when no such character comes next (next() then gives the event
-  // that does). skipTypedRun counts them without keeping them.
-  std::size_t typedRun(std::span<KeyPress> into);
-  std::size_t skipTypedRun();
 
   // The bytes read so far.
   std::size_t offset() const { return at_; }

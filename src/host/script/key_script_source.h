@@ -18,8 +18,6 @@ class KeyScriptSource {
  public:
   virtual ~KeyScriptSource() = default;
 
-  // The script's file name, or nothing.
-  const std::string& origin() const { return origin_; }
   // The script's bytes, as they were checked.
   std::string_view text() const { return text_; }
   // The readings have gone past the bytes before offset: a source may give back the memory
@@ -27,14 +25,11 @@ class KeyScriptSource {
   virtual void passed(std::size_t /*offset*/) const {}
 
  protected:
-  // origin begins each problem line: the script's file name, or nothing.
-  explicit KeyScriptSource(std::string origin) : origin_(std::move(origin)) {}
-
-  // Checks the whole script, whose bytes live as long as the source: its first problem, if any.
-  std::optional<StartError> check(std::string_view text);
+  // Checks the whole script, whose bytes live as long as the source: its first problem, if any,
+  // on a line that begins with origin (the script's file name) when it is not empty.
+  std::optional<StartError> check(std::string_view text, std::string_view origin = {});
 
  private:
-  std::string origin_;
   std::string_view text_;
 };
 
@@ -45,7 +40,7 @@ class KeyScriptText final : public KeyScriptSource {
   static StartResult<std::unique_ptr<KeyScriptText>> check(std::string text);
 
  private:
-  explicit KeyScriptText(std::string text) : KeyScriptSource({}), text_(std::move(text)) {}
+  explicit KeyScriptText(std::string text) : text_(std::move(text)) {}
 
   std::string text_;
 };
@@ -65,8 +60,7 @@ class KeyScriptFile final : public KeyScriptSource {
   void passed(std::size_t offset) const override;
 
  private:
-  KeyScriptFile(std::string path, char* bytes, std::size_t size)
-      : KeyScriptSource(std::move(path)), bytes_(bytes), size_(size) {}
+  KeyScriptFile(char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
 
   char* bytes_;
   std::size_t size_;

@@ -3,6 +3,9 @@
 // command, with the press each gives.
 #include "host/script/key_tokens.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 
@@ -12,31 +15,16 @@ namespace keldrav {
 
 namespace {
 
-struct NamedKey {
-  std::string_view name;
-  KeyPlace place;
-  bool plain = true;  // a token by itself
-  bool ctrl = false;  // a token after Ctrl-
-};
-
-constexpr std::array kNamedKeys{
-    NamedKey{"Esc", scan::Esc},
-    NamedKey{"Enter", scan::Enter},
-    NamedKey{"Backspace", scan::Backspace},
-    NamedKey{"Tab", scan::Tab},
-    NamedKey{"Space", scan::Space},
-    NamedKey{"Up", place::Up},
-    NamedKey{"Down", place::Down},
-    NamedKey{"Ins", place::Ins},
-    NamedKey{"Del", place::Del},
-    NamedKey{"Left", place::Left, true, true},
-    NamedKey{"Right", place::Right, true, true},
-    NamedKey{"Home", place::Home, true, true},
-    NamedKey{"End", place::End, true, true},
-    NamedKey{"PgUp", place::PgUp, true, true},
-    NamedKey{"PgDn", place::PgDn, true, true},
-    NamedKey{"Break", place::Pause, false, true},
-};
+// The named keys and their places: from Left on also after Ctrl-, and Break only after it.
+constexpr std::array<std::string_view, 16> kKeyNames{
+    "Esc", "Enter", "Backspace", "Tab",  "Space", "Up",   "Down", "Ins",
+    "Del", "Left",  "Right",     "Home", "End",   "PgUp", "PgDn", "Break"};
+constexpr std::array<KeyPlace, 16> kKeyPlaces{
+    scan::Esc,   scan::Enter, scan::Backspace, scan::Tab,   scan::Space,  place::Up,
+    place::Down, place::Ins,  place::Del,      place::Left, place::Right, place::Home,
+    place::End,  place::PgUp, place::PgDn,     place::Pause};
+constexpr std::size_t kFirstAfterCtrl = 9;
+constexpr std::size_t kOnlyAfterCtrl = 15;
 
 // The keypad's keys 0 to 9.
 constexpr std::array<KeyPlace, 10> kKeypadDigits{
@@ -85,11 +73,11 @@ std::optional<WordToken> heldKey(std::string_view key, Modifiers held) {
     const auto character = static_cast<std::uint8_t>(letter ? c - 'A' + 'a' : c);
     return press(keyPressAt(*placeOfCharacter(character), held));
   }
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.name == key && (plain ? named.plain : held.ctrl && named.ctrl))
-      return press(keyPressAt(named.place, held));
-  }
-  return std::nullopt;
+  const std::size_t at = static_cast<std::size_t>(
+      std::find(kKeyNames.begin(), kKeyNames.end(), key) - kKeyNames.begin());
+  if (at == kKeyNames.size() || (plain ? at == kOnlyAfterCtrl : !held.ctrl || at < kFirstAfterCtrl))
+    return std::nullopt;
+  return press(keyPressAt(kKeyPlaces[at], held));
 }
 
 }  // namespace
@@ -119,41 +107,21 @@ std::optional<WordToken> wordToken(std::string_view word) {
 }
 
 std::optional<int> wholeNumber(std::string_view text, int base) {
-  if (text.empty())
+  unsigned value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+  if (text.empty() || error != std::errc() || stop != end ||
+      value > static_cast<unsigned>(std::numeric_limits<int>::max()))
     return std::nullopt;
-  std::int64_t value = 0;
-  for (const char c : text) {
-    int digit = base;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'z') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'Z') {
-      digit = c - 'A' + 10;
-    }
-    value = value * base + digit;
-    if (digit >= base || value > std::numeric_limits<int>::max())
-      return std::nullopt;
-  }
   return static_cast<int>(value);
 }
 
-const std::array<KeyPress, 256>& typedCharacterPresses() {
-  static const std::array<KeyPress, 256> presses = [] {
-    std::array<KeyPress, 256> all{};
-    for (int value = 0; value < 256; ++value) {
-      const auto code = static_cast<std::uint8_t>(value);
-      std::uint8_t scanCode = scan::None;
-      const bool capital = value >= 'A' && value <= 'Z';
-      if (capital || (value >= 'a' && value <= 'z') || value == ' ') {
-        const int plain = capital ? value - 'A' + 'a' : value;
-        scanCode = scanCodeAt(*placeOfCharacter(static_cast<std::uint8_t>(plain)));
-      }
-      all[code] = {code, scanCode};
-    }
-    return all;
-  }();
-  return presses;
+KeyPress typedPress(std::uint8_t code) {
+  const bool capital = code >= 'A' && code <= 'Z';
+  if (!capital && !(code >= 'a' && code <= 'z') && code != ' ')
+    return {code, scan::None};
+  const auto plain = static_cast<std::uint8_t>(capital ? code - 'A' + 'a' : code);
+  return {code, scanCodeAt(*placeOfCharacter(plain))};
 }
 
 }  // namespace keldrav

@@ -3,7 +3,7 @@
 // gives them (character code and set-1 scan code).
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -26,8 +26,8 @@ std::optional<WordToken> wordToken(std::string_view word);
 // A whole number as a script writes it (a wait's count, a key:CC:SS code in base 16).
 std::optional<int> wholeNumber(std::string_view text, int base = 10);
 
-// The presses of the characters of a quoted text, by their code page 437 codes: letters and
-// the blank carry the scan code of their key, other characters none.
-const std::array<KeyPress, 256>& typedCharacterPresses();
+// The press of a character of a quoted text, by its code page 437 code: a letter or the blank
+// carries the scan code of its key, any other character none.
+KeyPress typedPress(std::uint8_t code);
 
 }  // namespace keldrav

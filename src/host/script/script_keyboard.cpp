@@ -3,31 +3,23 @@
 // follows until that many key checks have found the buffer empty.
 #include "host/script/script_keyboard.h"
 
-#include <algorithm>
-#include <span>
 #include <utility>
 
 namespace keldrav {
 
 ScriptKeyboard::ScriptKeyboard(const KeyScriptSource& script, Snapshot snapshot)
-    : script_(script), snapshot_(std::move(snapshot)), reading_(script.text(), script.origin()) {}
+    : script_(script), snapshot_(std::move(snapshot)), reading_(script.text()) {}
 
 void ScriptKeyboard::arrive() {
   head_ = tail_ = 0;
-  while (emptyChecksToWait_ == 0 && !ended_) {
-    if (tail_ == kQueuedPresses) {
-      if (keysBeyondQueue_ == 0)
-        beyondQueue_ = reading_;
-      keysBeyondQueue_ += reading_.skipTypedRun();
-    } else if (const std::size_t typed =
-                   reading_.typedRun(std::span(queue_.data() + tail_, kQueuedPresses - tail_))) {
-      tail_ += typed;  // the characters of a text arrive a run at a time
-      continue;
-    }
+  while (emptyChecksToWait_ == 0) {
+    // Where the first key beyond a full queue begins, until there is one.
+    if (tail_ == kQueuedPresses && keysBeyondQueue_ == 0)
+      beyondQueue_ = reading_;
     const ScriptEvent* event = reading_.next();
-    if (event == nullptr) {
-      ended_ = true;
-    } else if (event->kind == ScriptEvent::Kind::Press) {
+    if (event == nullptr)
+      break;
+    if (event->kind == ScriptEvent::Kind::Press) {
       if (tail_ < kQueuedPresses) {
         queue_[tail_++] = event->press;
       } else {
@@ -39,36 +31,22 @@ void ScriptKeyboard::arrive() {
       emptyChecksToWait_ = event->count;
     }
   }
-  givePassedBytesBack();
+  script_.passed(beyondQueue_ ? beyondQueue_->offset() : reading_.offset());
 }
 
 void ScriptKeyboard::catchUp() {
-  // The copy reads the same checked bytes as the reading ahead of it; its snapshots have been
-  // taken, and its waits hold nothing back (none of more than 0 checks comes before the keys'
-  // end).
+  // The copy reads the same checked bytes as the reading ahead of it: its snapshots have been
+  // taken, and it meets no wait of more than 0 checks before the last of the keys.
   head_ = tail_ = 0;
-  while (tail_ < kQueuedPresses && keysBeyondQueue_ > 0) {
-    const std::size_t room = std::min<std::uint64_t>(kQueuedPresses - tail_, keysBeyondQueue_);
-    std::size_t typed = beyondQueue_->typedRun(std::span(queue_.data() + tail_, room));
-    if (typed == 0) {
-      const ScriptEvent* event = beyondQueue_->next();
-      if (event == nullptr)
-        break;
-      if (event->kind != ScriptEvent::Kind::Press)
-        continue;
-      queue_[tail_] = event->press;
-      typed = 1;
+  for (const ScriptEvent* event;
+       tail_ < kQueuedPresses && keysBeyondQueue_ > 0 && (event = beyondQueue_->next());) {
+    if (event->kind == ScriptEvent::Kind::Press) {
+      queue_[tail_++] = event->press;
+      --keysBeyondQueue_;
     }
-    tail_ += typed;
-    keysBeyondQueue_ -= typed;
   }
   if (keysBeyondQueue_ == 0)
     beyondQueue_.reset();
-  givePassedBytesBack();
-}
-
-void ScriptKeyboard::givePassedBytesBack() const {
-  script_.passed(beyondQueue_ ? beyondQueue_->offset() : reading_.offset());
 }
 
 KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {

@@ -35,7 +35,6 @@ class ScriptKeyboard : public KeySource {
   void arrive();
   // Fills the queue with keys that arrived beyond it, read again.
   void catchUp();
-  void givePassedBytesBack() const;
 
   const KeyScriptSource& script_;
   Snapshot snapshot_;
@@ -51,7 +50,6 @@ class ScriptKeyboard : public KeySource {
   std::array<KeyPress, kQueuedPresses> queue_{};
   std::size_t head_ = 0;
   std::size_t tail_ = 0;
-  bool ended_ = false;
   unsigned emptyChecksToWait_ = 0;
 };
 

@@ -150,37 +150,8 @@ TEST(KeyScriptTest, ACopyOfAReadingGoesOnAsTheReadingDoes) {
   }
 }
 
-// Everything a reading finds, as text: each event, then its problem or its end. With runs,
-// the characters of texts are taken a few runs at a time, as the keyboard takes them.
-std::string readingOf(std::string_view script, bool runs) {
-  KeyScriptParser parser(script);
-  std::string found;
-  const auto press = [&found](const KeyPress& key) {
-    found += "p" + std::to_string(key.character) + "." + std::to_string(key.scan) + " ";
-  };
-  for (;;) {
-    std::array<KeyPress, 5> typed;
-    if (const std::size_t count = runs ? parser.typedRun(typed) : 0) {
-      for (std::size_t at = 0; at < count; ++at)
-        press(typed[at]);
-      continue;
-    }
-    const ScriptEvent* event = parser.next();
-    if (event == nullptr)
-      break;
-    if (event->kind == ScriptEvent::Kind::Press) {
-      press(event->press);
-    } else {
-      found += event->kind == ScriptEvent::Kind::Wait ? "w" + std::to_string(event->count) + " "
-                                                      : "s:" + event->name + " ";
-    }
-  }
-  return found + (parser.problem() ? parser.problem()->line : "end");
-}
-
-// The characters of a text are taken a run at a time, and counted by the check: all readings
-// find the same events and the same problems, whatever byte stops a word, a run or a text.
-TEST(KeyScriptTest, ReadingTextsARunAtATimeFindsWhatReadingOneAtATimeDoes) {
+// The check before a run finds what a reading finds, whatever byte stops a word or a text.
+TEST(KeyScriptTest, TheCheckFindsWhatAReadingFinds) {
   const std::string cases[] = {
       "Esc Ctrl-PgDn Shift-F10 Ctrl-Break Backspace",  // names of 3 to 10 bytes
       "Alt-F12 Ctrl-F10 Shift-F12",                    // 7, 8 and 9 bytes
@@ -207,8 +178,6 @@ TEST(KeyScriptTest, ReadingTextsARunAtATimeFindsWhatReadingOneAtATimeDoes) {
   for (const std::string& script : cases) {
     SCOPED_TRACE(script);
     const std::string padded = script + padding;
-    const std::string oneAtATime = readingOf(padded, false);
-    EXPECT_EQ(readingOf(padded, true), oneAtATime);
     const auto checked = KeyScriptText::check(padded);
     EXPECT_EQ(checked ? std::string("parsed") : checked.error().line, problemOf(padded));
   }
