@@ -13,7 +13,7 @@
 #include "host/drive/file_to_open.h"
 #include "host/machine/host_machine.h"
 #include "host/machine/key_source.h"
-#include "host/script/typed_keys.h"
+#include "host/run/typed_keys.h"
 #include "pc/machine.h"
 
 namespace keldrav {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The keys the host types, written as a key script would write them.
-#include "host/script/typed_keys.h"
+#include "host/run/typed_keys.h"
 
 #include <string>
 #include <utility>

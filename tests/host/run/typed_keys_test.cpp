@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The keys the host types before the keyboard's: the way from the title to the load screen's
 // answer, taken first and in order, with the keyboard's own after them.
-#include "host/script/typed_keys.h"
+#include "host/run/typed_keys.h"
 
 #include <gtest/gtest.h>
 
