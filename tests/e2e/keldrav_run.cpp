@@ -82,6 +82,17 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& setting
   return all;
 }
 
+constexpr std::string_view kPreload = "LD_PRELOAD=";
+
+// A copy of a file in a directory, which anyone may read and run.
+std::string readableCopy(const std::string& file, const std::string& dir) {
+  const std::string copy = dir + "/" + fs::path(file).filename().string();
+  fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return copy;
+}
+
 std::vector<char*> pointers(std::vector<std::string>& texts) {
   std::vector<char*> out;
   for (std::string& text : texts)
@@ -159,11 +170,15 @@ Started::Started(RunOptions options)
     writeFile(dir_ + "/keldrav-desktop.so", *options_.desktopModule);
   }
   if (options_.unprivileged) {
-    // A copy nobody can run whatever the permissions of the build directory.
-    binary = dir_ + "/keldrav";
-    fs::copy_file(KELDRAV_BINARY, binary, fs::copy_options::overwrite_existing);
-    fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+    // Copies nobody can run and load whatever the permissions of the build directory and the
+    // folders above it: the binary, and each library the run preloads.
+    binary = readableCopy(KELDRAV_BINARY, dir_);
+    for (std::string& setting : options_.environment) {
+      const std::size_t at = setting.find(kPreload);
+      if (at != std::string::npos && (at == 0 || setting.starts_with("QEMU_SET_ENV=")))
+        setting.replace(at + kPreload.size(), std::string::npos,
+                        readableCopy(setting.substr(at + kPreload.size()), dir_));
+    }
   }
   const char* launcher = std::getenv("KELDRAV_TEST_LAUNCHER");
   std::vector<std::string> argvWords = words(launcher ? launcher : "");
