@@ -23,6 +23,10 @@ std::string quotedToken(std::string_view token) {
   return out + (token.size() > kQuoted ? "'..." : "'");
 }
 
+bool isBlank(char character) {
+  return character == ' ' || character == '\t' || character == '\n' || character == '\r';
+}
+
 StartError scriptError(std::string_view origin, const std::string& what) {
   return usageError((origin.empty() ? "" : std::string(origin) + ": ") + what);
 }
@@ -72,7 +76,7 @@ bool KeyScriptParser::skippedSpace() {
       ++at_;
     return true;
   }
-  if (character != ' ' && character != '\t' && character != '\n' && character != '\r')
+  if (!isBlank(character))
     return false;
   if (character == '\r' || (character == '\n' && (at_ == 0 || script_[at_ - 1] != '\r')))
     ++line_;
@@ -120,8 +124,7 @@ bool KeyScriptParser::quotedCharacter() {
 bool KeyScriptParser::word(std::string_view& out) {
   const std::size_t from = at_;
   const std::size_t limit = from + std::min(kLongestWord + 1, end_ - from);
-  while (at_ != limit &&
-         std::string_view(" \t\n\r", 5).find(script_[at_]) == std::string_view::npos)
+  while (at_ != limit && !isBlank(script_[at_]) && script_[at_] != '\0')
     ++at_;
   out = script_.substr(from, at_ - from);
   if (out.size() > kLongestWord)

@@ -22,8 +22,7 @@ struct ScriptEvent {
   std::string name;    // Snap: the snapshot's name, a plain file name
 };
 
-// The longest snapshot name, and the longest word token: anything longer is no key and no
-// name, and ends an endless or binary input at once.
+// The longest snapshot name, and the longest word token (anything longer is no key and no name).
 inline constexpr std::size_t kLongestSnapshotName = 200;
 inline constexpr std::size_t kLongestWord = 256;
 // A script longer than this is refused: an endless stream of text is not a script.

@@ -153,8 +153,7 @@ StartResult<std::unique_ptr<KeyScriptFile>> KeyScriptFile::open(const std::strin
 }
 
 KeyScriptFile::~KeyScriptFile() {
-  if (bytes_ != nullptr)
-    ::munmap(bytes_, size_);
+  ::munmap(bytes_, size_);  // nothing for a script of no bytes, which has no mapping
 }
 
 void KeyScriptFile::passed(std::size_t offset) const {

@@ -45,10 +45,9 @@ class KeyScriptText final : public KeyScriptSource {
   std::string text_;
 };
 
-// A script in a file, a pipe or any other readable stream, read once into an unnamed temporary
-// file that nothing else writes: the script checked is the one played, whatever then happens
-// to the file or the stream it came from. The copy is mapped, and the pages that the readings
-// have gone past are let go, so that a long script takes little memory.
+// A script in a file or a stream, read once into an unnamed file that nothing else writes (so
+// the script played is the one checked) and mapped; the pages the readings have gone past are
+// let go, so that a long script takes little memory.
 class KeyScriptFile final : public KeyScriptSource {
  public:
   // The script checked whole, or why it cannot be used.

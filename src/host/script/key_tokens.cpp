@@ -89,11 +89,15 @@ std::optional<WordToken> wordToken(std::string_view word) {
     return WordToken{WordToken::Kind::Wait, {}, {}};
   if (word == "snap")
     return WordToken{WordToken::Kind::Snap, {}, {}};
-  if (word.size() == 3 && word.starts_with("Kp") && word[2] >= '0' && word[2] <= '9') {
-    const KeyPlace keypad = kKeypadDigits[word[2] - '0'];
-    return WordToken{WordToken::Kind::Keypad, *keyPressAt(keypad, {}),
-                     *keyPressAt(keypad, {.numLock = true})};
-  }
+  static const std::array<WordToken, 10> keypad = [] {
+    std::array<WordToken, 10> tokens;
+    for (std::size_t digit = 0; digit < 10; ++digit)
+      tokens[digit] = {WordToken::Kind::Keypad, *keyPressAt(kKeypadDigits[digit], {}),
+                       *keyPressAt(kKeypadDigits[digit], {.numLock = true})};
+    return tokens;
+  }();
+  if (word.size() == 3 && word.starts_with("Kp") && word[2] >= '0' && word[2] <= '9')
+    return keypad[word[2] - '0'];
   if (std::optional<WordToken> any = anyKey(word))
     return any;
   for (const auto& [prefix, held] :
