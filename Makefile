@@ -60,16 +60,18 @@ doc-pictures:
 	@$(call build,--target keldrav enlarge_picture)
 	tools/make_doc_pictures.sh $(BUILD) .
 
-# make fuzz: the libFuzzer targets, FUZZ_SECONDS each (clang, in build-fuzz).
+# make fuzz: the libFuzzer targets, FUZZ_SECONDS each, JOBS at a time (clang, in build-fuzz);
+# FUZZ_CMAKE_FLAGS: more for its configure.
 FUZZ_SECONDS ?= 20
 fuzz: packages
-	BUILD=build-fuzz tools/run_fuzzers.sh $(FUZZ_SECONDS)
+	BUILD=build-fuzz JOBS=$(JOBS) CMAKE_FLAGS="$(FUZZ_CMAKE_FLAGS)" tools/run_fuzzers.sh $(FUZZ_SECONDS)
 
 # make test-sanitized: every test on a build with AddressSanitizer and UndefinedBehaviorSanitizer,
 # a debug build at -O1: the same checks as at -O0, and the sanitized code runs about twice as fast.
+# SANITIZED_CMAKE_FLAGS: more for its configure.
 test-sanitized: packages
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DKELDRAV_SANITIZE=ON -DKELDRAV_TESTS=ON
+	  -DKELDRAV_SANITIZE=ON -DKELDRAV_TESTS=ON -DKELDRAV_BENCHMARKS=OFF $(SANITIZED_CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 

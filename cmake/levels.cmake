@@ -2,8 +2,8 @@
 # The levels of src/levels.txt, built: one static library per folder (keldrav_FOLDER, a slash
 # made an underscore), compiled against a view in the build tree that holds only the folder
 # and the folders of lower levels built so far, so an include that goes up or sideways does
-# not compile. Each header is also compiled on its own in its folder's view. A library links
-# the libraries of every lower level.
+# not compile. Each header is also compiled on its own in its folder's view (unless
+# KELDRAV_HEADER_CHECKS is off). A library links the libraries of every lower level.
 set(KELDRAV_LEVELS_TABLE ${PROJECT_SOURCE_DIR}/src/levels.txt)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${KELDRAV_LEVELS_TABLE})
@@ -46,6 +46,10 @@ function(keldrav_add_levels)
       file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src
            ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
       set(header_checks)
+      # A folder of headers alone keeps its checks: they are its library's only sources.
+      if(NOT KELDRAV_HEADER_CHECKS AND sources)
+        set(headers)
+      endif()
       foreach(header ${headers})
         string(REPLACE "/" "_" check_name "${header}")
         set(check ${PROJECT_BINARY_DIR}/header_checks/${check_name}.cpp)
