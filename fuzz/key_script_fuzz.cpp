@@ -40,7 +40,7 @@ void checkPlayed(std::string_view script, const std::vector<ScriptEvent>& events
       expected.push_back(std::string(1, static_cast<char>(event.press.character)) +
                          static_cast<char>(event.press.scan));
     if (event.kind == ScriptEvent::Kind::Snap)
-      expected.push_back("snap " + event.name);
+      expected.push_back("snap " + std::string(event.name));
   }
   if (waits > 100'000)
     return;  // a long wait is only slow
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ScriptEvent& event : *whole) {
     if (event.kind != ScriptEvent::Kind::Snap)
       continue;
-    const std::string& name = event.name;
+    const std::string_view name = event.name;
     require(!name.empty() && name.size() <= kLongestSnapshotName, "a snapshot name has a length");
     require(name.find('/') == std::string::npos && name.find('\0') == std::string::npos &&
                 name != "." && name != "..",

@@ -163,7 +163,7 @@ bool KeyScriptParser::wordEvent() {
       if (text.size() > kLongestSnapshotName || text == "." || text == ".." ||
           text.find('/') != std::string_view::npos)
         return fail("snap needs a plain file name, not " + quotedToken(text));
-      event_ = {ScriptEvent::Kind::Snap, {}, 0, std::string(text)};
+      event_ = {ScriptEvent::Kind::Snap, {}, 0, text};
       return true;
     default:
       const bool keypad = token->kind == WordToken::Kind::Keypad && numLock_;

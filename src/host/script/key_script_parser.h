@@ -17,9 +17,9 @@ namespace keldrav {
 struct ScriptEvent {
   enum class Kind { Press, Wait, Snap };
   Kind kind = Kind::Press;
-  KeyPress press;      // Press
-  unsigned count = 0;  // Wait: key checks that must find nothing
-  std::string name;    // Snap: the snapshot's name, a plain file name
+  KeyPress press;         // Press
+  unsigned count = 0;     // Wait: key checks that must find nothing
+  std::string_view name;  // Snap: the snapshot's name, a plain file name in the script
 };
 
 // The longest snapshot name, and the longest word token (anything longer is no key and no name).
@@ -62,7 +62,8 @@ class KeyScriptParser {
   ScriptEvent event_;
 };
 
-// The events of a whole script, or one line naming what does not parse.
+// The events of a whole script, which their names are views into; or one line naming what
+// does not parse.
 StartResult<std::vector<ScriptEvent>> parseKeyScript(std::string_view script);
 
 }  // namespace keldrav

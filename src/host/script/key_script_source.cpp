@@ -51,14 +51,11 @@ StartError notKept(const std::string& path, int error) {
 }
 
 bool writeWhole(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t wrote = ::write(fd, bytes, count);
-    if (wrote < 0 && errno == EINTR)
-      continue;
+  for (ssize_t wrote = 0; count > 0; bytes += wrote, count -= static_cast<std::size_t>(wrote)) {
+    while ((wrote = ::write(fd, bytes, count)) < 0 && errno == EINTR) {
+    }
     if (wrote <= 0)
       return false;
-    bytes += wrote;
-    count -= static_cast<std::size_t>(wrote);
   }
   return true;
 }

@@ -27,15 +27,12 @@ constexpr std::size_t kFirstAfterCtrl = 9;
 constexpr std::size_t kOnlyAfterCtrl = 15;
 
 // The keypad's keys 0 to 9.
-constexpr std::array<KeyPlace, 10> kKeypadDigits{
-    scan::Ins,     scan::End,   scan::Down, scan::PgDn, scan::Left,
-    scan::Keypad5, scan::Right, scan::Home, scan::Up,   scan::PgUp,
-};
+constexpr std::array<KeyPlace, 10> kKeypadDigits{scan::Ins,  scan::End,     scan::Down,  scan::PgDn,
+                                                 scan::Left, scan::Keypad5, scan::Right, scan::Home,
+                                                 scan::Up,   scan::PgUp};
 
-std::optional<WordToken> press(std::optional<KeyPress> press) {
-  if (!press)
-    return std::nullopt;
-  return WordToken{WordToken::Kind::Press, *press, {}};
+std::optional<WordToken> press(std::optional<KeyPress> key) {
+  return key ? std::optional(WordToken{WordToken::Kind::Press, *key, {}}) : std::nullopt;
 }
 
 // key:CC:SS, any press by its character code and scan code in hexadecimal.
@@ -121,11 +118,18 @@ std::optional<int> wholeNumber(std::string_view text, int base) {
 }
 
 KeyPress typedPress(std::uint8_t code) {
-  const bool capital = code >= 'A' && code <= 'Z';
-  if (!capital && !(code >= 'a' && code <= 'z') && code != ' ')
-    return {code, scan::None};
-  const auto plain = static_cast<std::uint8_t>(capital ? code - 'A' + 'a' : code);
-  return {code, scanCodeAt(*placeOfCharacter(plain))};
+  static const std::array<KeyPress, 256> presses = [] {
+    std::array<KeyPress, 256> all{};
+    for (int value = 0; value < 256; ++value) {
+      const auto typed = static_cast<std::uint8_t>(value);
+      const bool capital = value >= 'A' && value <= 'Z';
+      const bool keyed = capital || (value >= 'a' && value <= 'z') || value == ' ';
+      const auto plain = static_cast<std::uint8_t>(capital ? value - 'A' + 'a' : value);
+      all[typed] = {typed, keyed ? scanCodeAt(*placeOfCharacter(plain)) : scan::None};
+    }
+    return all;
+  }();
+  return presses[code];
 }
 
 }  // namespace keldrav

@@ -26,7 +26,7 @@ void ScriptKeyboard::arrive() {
         ++keysBeyondQueue_;
       }
     } else if (event->kind == ScriptEvent::Kind::Snap) {
-      snapshot_(event->name);
+      snapshot_(std::string(event->name));
     } else {
       emptyChecksToWait_ = event->count;
     }
@@ -53,11 +53,7 @@ KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
   // Nothing arrives while keys wait to be taken.
   if (head_ != tail_)
     return KeyState::Waiting;
-  if (keysBeyondQueue_ > 0) {
-    catchUp();
-  } else {
-    arrive();
-  }
+  keysBeyondQueue_ > 0 ? catchUp() : arrive();
   if (head_ != tail_)
     return KeyState::Waiting;
   if (emptyChecksToWait_ > 0) {
