@@ -40,6 +40,8 @@ class KeyScriptParser {
   const ScriptEvent* next();
   const std::optional<StartError>& problem() const { return problem_; }
 
+  // Skips the printable characters that come next in a quoted text, each a press: their count.
+  std::size_t skipTypedRun();
   // The bytes read so far.
   std::size_t offset() const { return at_; }
 

@@ -21,7 +21,7 @@ namespace keldrav {
 
 std::optional<StartError> KeyScriptSource::check(std::string_view text, std::string_view origin) {
   KeyScriptParser parser(text, origin);
-  while (parser.next() != nullptr)
+  while (parser.skipTypedRun(), parser.next() != nullptr)
     passed(parser.offset());
   if (parser.problem())
     return parser.problem();

@@ -16,6 +16,8 @@ void ScriptKeyboard::arrive() {
     // Where the first key beyond a full queue begins, until there is one.
     if (tail_ == kQueuedPresses && keysBeyondQueue_ == 0)
       beyondQueue_ = reading_;
+    if (tail_ == kQueuedPresses)
+      keysBeyondQueue_ += reading_.skipTypedRun();
     const ScriptEvent* event = reading_.next();
     if (event == nullptr)
       break;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The key script's words and quoted characters as the presses of the PC keyboard.
-#include "host/script/key_tokens.h"
+#include "host/script/key_script_parser.h"
 
 #include <gtest/gtest.h>
 
