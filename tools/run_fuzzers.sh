@@ -13,9 +13,11 @@ build=${BUILD:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
 scratch=${FUZZ_SCRATCH:-$(mktemp -d "${TMPDIR:-/tmp}/keldrav-fuzz.XXXXXX")}
 
+# Line tables are all the sanitizers' reports need of the debug information.
 # shellcheck disable=SC2086 # CMAKE_FLAGS holds several words
 CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKELDRAV_FUZZ=ON -DKELDRAV_BENCHMARKS=OFF ${CMAKE_FLAGS:-} >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DKELDRAV_FUZZ=ON -DKELDRAV_BENCHMARKS=OFF \
+  ${CMAKE_FLAGS:-} >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzzers
 
 # One target: its report in $scratch/<target>/report, its status as the status.
