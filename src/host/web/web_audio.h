@@ -24,7 +24,7 @@ class WebAudio final : public PortSink {
   void idle() override;
 
  private:
-  void handOn();
+  void handOn() override;
 
   std::vector<std::uint8_t> block_;
   std::vector<std::uint8_t> shownPass_;
