@@ -5,7 +5,7 @@
 // I/O error handler, so only the window's own connection, known beforehand, can go on; the
 // window's wait never wakes through the video system's other connection to the display. A
 // library without exit handlers, or a loss found elsewhere, ends the process in the handler,
-// with keldrav's own line and status.
+// with keldrav's own line and status. A request about a window that went away is ignored.
 #include "host/window/display_watch.h"
 
 #include <SDL.h>
@@ -44,6 +44,19 @@ extern "C" int onDisplayError(Display* display) {
   ::_exit(StartError::kDevice);
 }
 
+using ProtocolErrorHandler = int (*)(Display*, XErrorEvent*);
+std::atomic<ProtocolErrorHandler> previousProtocolHandler{nullptr};
+
+// A window that went away between a request and its answer (the window's own, torn down at the
+// end, or another client's) is no reason to end the run: the library's default handler would
+// end the process with status 1. Every other error goes to the handler that was there before.
+extern "C" int onProtocolError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow)
+    return 0;
+  const ProtocolErrorHandler previous = previousProtocolHandler.load();
+  return previous != nullptr ? previous(display, error) : 0;
+}
+
 #ifdef KELDRAV_X11_IO_ERROR_EXIT
 extern "C" void goOnWithoutDisplay(Display* /*display*/, void* /*data*/) {}
 #endif
@@ -62,6 +75,9 @@ void watchDisplay(SDL_Window* window) {
 #endif
   watched = info.info.x11.display;
   XSetIOErrorHandler(onDisplayError);
+  const ProtocolErrorHandler previous = XSetErrorHandler(onProtocolError);
+  if (previous != onProtocolError)
+    previousProtocolHandler = previous;
 #else
   (void)window;
 #endif
