@@ -22,8 +22,8 @@
 #include "host/picture_files/snapshot.h"
 #include "host/port/port_start.h"
 #include "host/port/port_when_ready.h"
-#include "host/process/run_end.h"
-#include "host/process/run_stop.h"
+#include "host/process/end_request.h"
+#include "host/process/start_result.h"
 #include "host/process/termination_signals.h"
 #include "host/run/file_loading.h"
 #include "host/run/program_run.h"
@@ -100,7 +100,7 @@ ScriptKeyboard::Snapshot snapshotWriter(const Options& options) {
   return [&options](const std::string& name) {
     if (auto problem =
             writeSnapshot(options.snapshotsDir, name, copyVideoState(), options.keysFile))
-      throw RunStop{*problem};
+      throw HostFailure{*problem};
   };
 }
 

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 #include "pc/code_page_437.h"
 
 namespace keldrav {

@@ -4,7 +4,7 @@
 
 #include <cassert>
 
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 
 #include "pc/video_memory.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 
 namespace keldrav {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <utility>
 
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 
 namespace keldrav {
 

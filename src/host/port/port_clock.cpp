@@ -2,7 +2,7 @@
 // The monotonic clock behind port pacing and record flushing.
 #include "host/port/port_clock.h"
 
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 
 #include <algorithm>
 

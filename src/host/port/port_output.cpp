@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 
 namespace keldrav {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <utility>
 
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 #include "host/process/termination_signals.h"
 
 namespace keldrav {

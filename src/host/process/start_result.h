@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What starting a part of the host gives: the part, or why it could not start. Every start-up
 // failure of the host (options, key script, port sinks, display) travels this one way to the
-// entry, which writes its line and ends with its status before the program runs.
+// entry, which writes its line and ends with its status; a failure once the program runs is
+// thrown as a HostFailure.
 #pragma once
 
 #include <cstddef>
@@ -84,6 +85,13 @@ class StartResult {
 
  private:
   std::variant<Part, StartError> outcome_;
+};
+
+// A part of the host that cannot go on once the program runs (a snapshot that cannot be
+// written, a display that went away) ends the run at once: thrown through the program to the
+// entry, which writes the line and ends with the status.
+struct HostFailure {
+  StartError error;
 };
 
 }  // namespace keldrav

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 
 namespace keldrav {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The termination signals (SIGINT, SIGTERM, SIGHUP). The first one asks the run to end in
-// order (run_end.h): the program's next key check, port write, file read or console access
+// order (end_request.h): the program's next key check, port write, file read or console access
 // ends it, so that a save finishes or is abandoned cleanly and the record file gets every byte
 // and a right header; then the same signal ends the process as it would have at once. A second
 // one ends the process at once, after removing the temporary file of a save being written.

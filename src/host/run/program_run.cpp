@@ -5,8 +5,7 @@
 #include <utility>
 
 #include "app/program_flow.h"
-#include "host/process/run_end.h"
-#include "host/process/run_stop.h"
+#include "host/process/end_request.h"
 #include "pc/video_memory.h"
 
 namespace keldrav {
@@ -35,7 +34,7 @@ int ProgramRun::program(KeySource& keys, Bell& bell) {
 StartResult<int> untilStopped(const std::function<StartResult<int>()>& run) {
   try {
     return run();
-  } catch (const RunStop& stop) {
+  } catch (const HostFailure& stop) {
     return stop.error;
   } catch (const TerminationRequested&) {
     return 0;  // the signal stays pending

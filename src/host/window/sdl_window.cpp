@@ -13,7 +13,7 @@
 #include "host/picture/icon_image.h"
 #include "host/picture_files/picture_file.h"
 #include "host/picture_files/png_file.h"
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 #include "host/window/display_watch.h"
 #include "host/window/sdl_video.h"
 #include "host/window/window_manager.h"

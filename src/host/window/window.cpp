@@ -13,7 +13,7 @@
 #include <atomic>
 #include <optional>
 
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 #include "host/window/display_watch.h"
 #include "host/window/program_thread.h"
 #include "host/window/sdl_video.h"

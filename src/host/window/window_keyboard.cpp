@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 
 #include "pc/video_memory.h"
 

@@ -2,7 +2,7 @@
 // The termination-signal handlers: the first signal noted for an orderly end, a second that
 // removes an unfinished save's temporary file and ends the process; each in a process of its own.
 #include "host/process/termination_signals.h"
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

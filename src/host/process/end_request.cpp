@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The run's end, as asked, and the waits that end with it: each watches a pipe that the
 // termination signal's handler or the window's close writes a byte into.
-#include "host/process/run_end.h"
+#include "host/process/end_request.h"
 
 #include <fcntl.h>
 #include <poll.h>
