@@ -87,6 +87,26 @@ SignalAnalysis analysePass(const PassBytes& pass, unsigned rate) {
   return analysis;
 }
 
+namespace {
+
+// The levels both forms give, in their order: the text's label and the JSON's key.
+struct Level {
+  const char* label;
+  const char* key;
+  double value;
+};
+
+std::array<Level, 6> levelsOf(const SignalAnalysis& a) {
+  return {{{"minimum", "minimum", static_cast<double>(a.minimum)},
+           {"maximum", "maximum", static_cast<double>(a.maximum)},
+           {"mean (DC)", "mean", a.mean},
+           {"peak-to-peak", "peak_to_peak", static_cast<double>(a.peakToPeak)},
+           {"RMS", "rms", a.rms},
+           {"AC RMS", "ac_rms", a.acRms}}};
+}
+
+}  // namespace
+
 std::string analysisText(const SignalAnalysis& a) {
   std::string text = "pass: 299 bytes at " + std::to_string(a.rate) + " Hz, " +
                      formatted("%.4f", a.passFrequency) + " Hz\n";
@@ -97,12 +117,8 @@ std::string analysisText(const SignalAnalysis& a) {
                   ladderVolts(level, kLadders[0]), ladderVolts(level, kLadders[1]));
     text += line;
   };
-  row("minimum", a.minimum);
-  row("maximum", a.maximum);
-  row("mean (DC)", a.mean);
-  row("peak-to-peak", a.peakToPeak);
-  row("RMS", a.rms);
-  row("AC RMS", a.acRms);
+  for (const Level& level : levelsOf(a))
+    row(level.label, level.value);
   text += "harmonic  frequency Hz  amplitude      dB   phase deg\n";
   for (const Harmonic& h : a.harmonics) {
     char line[96];
@@ -128,12 +144,8 @@ std::string analysisJson(const SignalAnalysis& a) {
             ", \"volts_5v\": " + jsonNumber(ladderVolts(value, kLadders[0])) +
             ", \"volts_3v3\": " + jsonNumber(ladderVolts(value, kLadders[1])) + "},\n";
   };
-  level("minimum", a.minimum);
-  level("maximum", a.maximum);
-  level("mean", a.mean);
-  level("peak_to_peak", a.peakToPeak);
-  level("rms", a.rms);
-  level("ac_rms", a.acRms);
+  for (const Level& each : levelsOf(a))
+    level(each.key, each.value);
   json += "  \"harmonics\": [\n";
   for (const Harmonic& h : a.harmonics) {
     json += "    {\"number\": " + std::to_string(h.number) +
