@@ -1411,6 +1411,72 @@ def number_text_problems(web_build, native_build):
         if len(native_lines) != len(web_lines) else [])
 
 
+# The sound's queue of port_sound_worklet.js, run by node: blocks pushed, buffers of the sound's
+# size filled, and a stop; each case the blocks' lengths, the buffers' lengths and, where it
+# stops, the buffer it stops after. Every block's bytes must play in order, each at its level,
+# then silence, and the count played must be every byte queued once it stops.
+SOUND_QUEUE_CASES = [
+    ([300], [128, 128, 128], None),
+    ([1, 2, 200, 5], [128, 128, 64], None),
+    ([128, 128], [128, 128, 128], None),
+    ([], [128], None),
+    ([100, 200], [128, 128, 128], 0),
+    ([50], [30, 30], 0),
+]
+SOUND_QUEUE_RUN = r"""
+const SampleQueue = new Function(require('fs').readFileSync(process.argv[1], 'utf8') +
+                                 '; return SampleQueue;')();
+const cases = JSON.parse(process.argv[2]);
+const results = cases.map(([blocks, buffers, stopAfter]) => {
+  const queue = new SampleQueue();
+  queue.setLevels(Uint8Array.from({length: 256}, (_, value) => 255 - value));
+  let next = 0;
+  for (const length of blocks)
+    queue.push(Uint8Array.from({length}, () => (next++ * 7) % 256));
+  const out = [];
+  const played = [];
+  buffers.forEach((length, index) => {
+    const buffer = new Float32Array(length).fill(0.5);  // what the last turn left in it
+    queue.fill(buffer);
+    out.push(...buffer);
+    if (index === stopAfter) queue.drop();
+    played.push(queue.played);
+  });
+  return {out, played};
+});
+console.log(JSON.stringify(results));
+"""
+
+
+def sound_queue_problems():
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'src', 'host',
+                          'web', 'port_sound_worklet.js')
+    run = subprocess.run(['node', '-e', SOUND_QUEUE_RUN, source, json.dumps(SOUND_QUEUE_CASES)],
+                         capture_output=True, timeout=RUN_TIMEOUT_S)
+    if run.returncode != 0:
+        return ['node ended with %d: %s' % (run.returncode, run.stderr.decode(errors='replace'))]
+    problems = []
+    for (blocks, buffers, stop_after), result in zip(SOUND_QUEUE_CASES,
+                                                     json.loads(run.stdout)):
+        queued = [(i * 7) % 256 for i in range(sum(blocks))]
+        # Each byte plays at its level (255 - value here) around 128; then silence.
+        expected, played = [], []
+        at = 0
+        for index, length in enumerate(buffers):
+            taken = queued[at:at + length]
+            at += len(taken)
+            expected += [(255 - value - 128) / 128 for value in taken] + [0] * (length - len(taken))
+            if index == stop_after:
+                at = len(queued)
+            played.append(at)
+        if result['out'] != expected or result['played'] != played:
+            problems.append('blocks %s into buffers %s (stopped after %s): played %s, counted %s;'
+                            ' expected %s, counted %s' % (blocks, buffers, stop_after,
+                                                          result['out'], result['played'],
+                                                          expected, played))
+    return problems
+
+
 def main():
     web_build, native_build, scripts = sys.argv[1:4]
     chosen = sys.argv[4] if len(sys.argv) > 4 else ''
@@ -1430,6 +1496,9 @@ def main():
     if chosen in 'the number text form':
         report('the number text form, native and web builds',
                number_text_problems(web_build, native_build))
+    if chosen in 'the sound queue':
+        report('the sound queue plays every block in order, then silence',
+               sound_queue_problems())
     # A browser's last writes to its profile may outlast it by a moment.
     with tempfile.TemporaryDirectory(prefix='keldrav-web-', ignore_cleanup_errors=True) as work:
         root = os.path.join(work, 'site')

@@ -24,20 +24,22 @@ class SampleQueue {
     this.chunks = [];
     this.at = 0;
   }
+  // A run of samples from one block at a time, then silence once no block is left.
   fill(out) {
-    for (let i = 0; i < out.length; ++i) {
-      if (this.chunks.length === 0) {
-        out[i] = 0;
-        continue;
-      }
+    const levels = this.levels;
+    let i = 0;
+    while (i < out.length && this.chunks.length !== 0) {
       const chunk = this.chunks[0];
-      out[i] = this.levels[chunk[this.at]];
-      ++this.played;
-      if (++this.at === chunk.length) {
+      const count = Math.min(out.length - i, chunk.length - this.at);
+      for (let end = i + count, at = this.at; i < end; ++i, ++at) out[i] = levels[chunk[at]];
+      this.at += count;
+      this.played += count;
+      if (this.at === chunk.length) {
         this.chunks.shift();
         this.at = 0;
       }
     }
+    out.fill(0, i);
   }
 }
 
