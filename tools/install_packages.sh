@@ -35,9 +35,10 @@ section_packages() {
       echo dpkg-dev file lintian
       ;;
     web)
-      # The WebAssembly toolchain, the font table tool built for this machine, and for the
-      # page's tests the headless browser and the test runner's Python.
-      echo emscripten cmake make g++ zlib1g-dev console-setup-linux
+      # The WebAssembly toolchain, the font table tool built for this machine, brotli for the
+      # site's precompressed copies, and for the page's tests the headless browser and the test
+      # runner's Python.
+      echo emscripten cmake make g++ zlib1g-dev console-setup-linux brotli
       echo chromium python3
       ;;
     i386 | arm64)
