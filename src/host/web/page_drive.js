@@ -100,9 +100,11 @@ const pageDrive = (() => {
       }
     });
   }
+  // Opened as the page starts, while the program's code compiles.
+  const openingAtStart = persists ? openDatabase() : null;
   // The stored files into memory; an entry that cannot be read is left where it is.
   async function loadStored() {
-    database = await openDatabase();
+    database = await (openingAtStart || openDatabase());
     if (!database) {
       pageNotices.notice('The browser gives this page no storage: files saved on drive C: last until the page closes.');
       return;
