@@ -88,17 +88,25 @@ const pageSound = (() => {
     return context.audioWorklet.addModule(url).then(() => {
       URL.revokeObjectURL(url);
       const node = new AudioWorkletNode(context, 'keldrav-port', { outputChannelCount: [1] });
-      let playedCount = 0;
+      // The last the worklet told: the samples played by then, and when by the sound's clock.
+      let told = { played: 0, at: 0 };
       node.port.onmessage = (event) => {
-        playedCount = event.data;
-        if (sound && playedCount === sound.posted) suspendWhenSilent();
+        told = event.data;
+        if (sound && told.played === sound.posted) suspendWhenSilent();
       };
       node.connect(context.destination);
+      // Counted on from the last it told at the sound's pace, never past what was posted.
+      const played = () => Math.min(sound.posted, told.played +
+        Math.max(0, Math.floor((context.currentTime - told.at) * context.sampleRate)));
       return {
-        post: (samples) => node.port.postMessage(samples, [samples.buffer]),
+        post: (samples) => {
+          // Onto a queue played out, the block starts to play now.
+          if (played() === sound.posted) told = { played: sound.posted, at: context.currentTime };
+          node.port.postMessage(samples, [samples.buffer]);
+        },
         stop: () => node.port.postMessage('stop'),
         setLevels: (table) => node.port.postMessage({ levels: table }),
-        played: () => playedCount,
+        played,
       };
     });
   }
@@ -191,8 +199,9 @@ const pageSound = (() => {
       keepPlayed(copy);
       wake();
       if (!running()) return;
-      sound.posted += copy.length;
+      const count = copy.length;
       sound.player.post(copy);  // the copy's buffer goes to the sound's thread
+      sound.posted += count;
     },
     stop: () => {
       runEnded = true;

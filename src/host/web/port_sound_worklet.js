@@ -43,8 +43,10 @@ class SampleQueue {
   }
 }
 
-// The worklet tells how far it has played every 16 blocks of 128 samples (about 46 ms) and
-// when it runs dry, rather than after every block.
+// The worklet tells how far it has played, and at what time of the sound's clock: when a block
+// comes to an empty queue (playing starts again), when it runs dry, and every 128 blocks of
+// 128 samples (about 370 ms) between, rather than after every block; the page counts on from
+// the last it was told by the sound's clock.
 if (typeof AudioWorkletProcessor === 'function') {
   class PortSound extends AudioWorkletProcessor {
     constructor() {
@@ -53,17 +55,26 @@ if (typeof AudioWorkletProcessor === 'function') {
       this.blocks = 0;
       this.told = 0;
       this.port.onmessage = (event) => {
-        if (event.data === 'stop') this.queue.drop();
-        else if (event.data.levels) this.queue.setLevels(event.data.levels);
-        else this.queue.push(event.data);
+        if (event.data === 'stop') {
+          this.queue.drop();
+        } else if (event.data.levels) {
+          this.queue.setLevels(event.data.levels);
+        } else {
+          const starting = this.queue.chunks.length === 0;
+          this.queue.push(event.data);
+          if (starting) this.tell();
+        }
       };
+    }
+    tell() {
+      this.told = this.queue.played;
+      this.blocks = 0;
+      this.port.postMessage({ played: this.told, at: currentTime });
     }
     process(inputs, outputs) {
       this.queue.fill(outputs[0][0]);
-      const played = this.queue.played;
-      if (played !== this.told && (++this.blocks % 16 === 0 || this.queue.chunks.length === 0)) {
-        this.told = played;
-        this.port.postMessage(played);
+      if (this.queue.played !== this.told && (++this.blocks === 128 || this.queue.chunks.length === 0)) {
+        this.tell();
       }
       return true;
     }
