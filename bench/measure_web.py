@@ -3,14 +3,17 @@
 """What the page costs, each figure beside a baseline page that does the least of the same job
 (the site served from 127.0.0.1, headless Chromium, a fresh profile for every load):
 
-- the bytes transferred to open it, and the time from the navigation to the title on the canvas
-  (the first picture put on it that is not black), against a still page that puts one picture
-  of the same size on a canvas;
-- the time to the title of a key script (?keys=, a first token that snaps the title);
+- the bytes transferred to open it, as a web server sends them that serves the site's
+  precompressed copies (FILE.br or FILE.gz beside FILE, as the browser accepts them), and the
+  time from the navigation to the title on the canvas (the first picture put on it that is not
+  black), against a still page that puts one picture of the same size on a canvas;
+- the time to the title again in the same profile, where the browser's storage is there
+  already, and that of a key script (?keys=, a first token that snaps the title, no storage);
 - the processor time of all the browser's processes, in % of one core, each page over the same
   moments after it opens and the same keys at a person's pace: the interactive page (drive C:
   in the browser's storage) waiting at the title and at the pen against the still page;
-  playing against a small audio-worklet page that loops a pass of 299 bytes; and playing where
+  playing against a small audio-worklet page that loops a pass of 299 bytes (its renderer
+  process alone beside the whole browser, for both); and playing where
   the page has no Web Audio (its clock paces the player), with the bytes a second it hands on,
   against the still page.
 
@@ -18,6 +21,8 @@ Usage: bench/measure_web.py SITE_DIR [LOADS [SECONDS]]
   (default: 5 loads, the median of each figure, and 10 s for each processor time)
 """
 
+import http.server
+import mimetypes
 import os
 import shutil
 import statistics
@@ -98,6 +103,37 @@ DRAWING = [('Space', ' ')] + [('Numpad8', '8')] * 20 + [('Numpad6', '6')] * 30 +
     [('Numpad2', '2')] * 40 + [('Numpad6', '6')] * 30
 
 
+class PrecompressedHandler(test_web.QuietHandler):
+    """Sends FILE.br or FILE.gz in place of FILE where the copy is there and the browser
+    accepts its encoding, with FILE's own type, as a server set up for precompressed files
+    does."""
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        accepted = self.headers.get('Accept-Encoding', '')
+        for suffix, encoding in (('.br', 'br'), ('.gz', 'gzip')):
+            if encoding in accepted and os.path.isfile(path + suffix):
+                with open(path + suffix, 'rb') as file:
+                    body = file.read()
+                self.send_response(200)
+                self.send_header('Content-Type', mimetypes.guess_type(path)[0] or
+                                 'application/octet-stream')
+                self.send_header('Content-Encoding', encoding)
+                self.send_header('Content-Length', str(len(body)))
+                self.send_header('Vary', 'Accept-Encoding')
+                self.end_headers()
+                self.wfile.write(body)
+                return None
+        return super().send_head()
+
+
+def serve(directory):
+    handler = test_web.functools.partial(PrecompressedHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    test_web.threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
 def process_tree(root):
     """The pids of root and all its descendants."""
     parents = {}
@@ -132,12 +168,28 @@ def cpu_seconds(pids):
     return total / os.sysconf('SC_CLK_TCK')
 
 
+def renderers(pids):
+    """The pids of the browser's renderer processes, those that run its pages."""
+    found = set()
+    for pid in pids:
+        try:
+            with open('/proc/%d/cmdline' % pid, 'rb') as cmdline:
+                if b'--type=renderer' in cmdline.read():
+                    found.add(pid)
+        except OSError:
+            pass
+    return found
+
+
 def cpu_percent(browser, seconds):
-    """The browser's processes' processor time over the seconds, in % of one core."""
+    """The processor time over the seconds, in % of one core, of all the browser's processes
+    and of its renderers alone."""
     pids = process_tree(browser.pid())
-    before = cpu_seconds(pids)
+    shown = renderers(pids)
+    before = cpu_seconds(pids), cpu_seconds(shown)
     time.sleep(seconds)
-    return 100 * (cpu_seconds(pids) - before) / seconds
+    return tuple(100 * (cpu_seconds(group) - at) / seconds
+                 for group, at in zip((pids, shown), before))
 
 
 def press(browser, keys):
@@ -171,10 +223,10 @@ def timeline(work, address, page, seconds, before=''):
     try:
         browser.wait_for("typeof webPage === 'undefined' || webPage.running()", 'start', 30)
         time.sleep(2)
-        title = cpu_percent(browser, seconds)
+        title = cpu_percent(browser, seconds)[0]
         press(browser, DRAWING)
         time.sleep(3)
-        pen = cpu_percent(browser, seconds)
+        pen = cpu_percent(browser, seconds)[0]
         press(browser, [('Escape', 'Escape')])
         time.sleep(2)
         handed = "typeof webPage === 'undefined' ? 0 : webPage.handedOn()"
@@ -203,6 +255,11 @@ def measure(work, address, seconds):
         note('page to title', browser.wait_for('window.keldravTitleAt', 'title', 30))
         browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start', 30)
         note('page bytes', browser.evaluate(TRANSFERRED))
+        # Again in the same profile, as a person comes back: the storage is there already.
+        browser.open('about:blank')
+        browser.wait_for("location.href === 'about:blank'", 'a blank page', 30)
+        browser.open(address + '/index.html')
+        note('page to title again', browser.wait_for('window.keldravTitleAt', 'title', 30))
     finally:
         browser.close()
     browser = opened(work, address, 'index.html?keys=title.keys')
@@ -215,15 +272,18 @@ def measure(work, address, seconds):
     still = timeline(work, address, 'still.html', seconds)
     note('still cpu at the title', still[0])
     note('still cpu at the pen', still[1])
-    note('worklet cpu', timeline(work, address, 'worklet.html', seconds)[2])
+    worklet = timeline(work, address, 'worklet.html', seconds)
+    note('worklet cpu', worklet[2][0])
+    note('worklet renderer cpu', worklet[2][1])
     page = timeline(work, address, 'index.html', seconds)
     note('page cpu at the title', page[0])
     note('page cpu at the pen', page[1])
-    note('page cpu playing', page[2])
+    note('page cpu playing', page[2][0])
+    note('page renderer cpu playing', page[2][1])
     silent = timeline(work, address, 'index.html', seconds, NO_SOUND)
-    note('silent cpu playing', silent[2])
+    note('silent cpu playing', silent[2][0])
     note('silent bytes a second', silent[3])
-    note('still cpu playing', still[2])
+    note('still cpu playing', still[2][0])
     return figures
 
 
@@ -231,7 +291,9 @@ def main():
     site = sys.argv[1]
     loads = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10
-    sizes = {name: os.path.getsize(os.path.join(site, name))
+    sizes = {name: [os.path.getsize(os.path.join(site, name + suffix))
+                    if os.path.isfile(os.path.join(site, name + suffix)) else None
+                    for suffix in ('', '.gz', '.br')]
              for name in ('index.html', 'keldrav.js', 'keldrav.wasm')}
     figures = {}
     with tempfile.TemporaryDirectory(prefix='keldrav-web-') as work:
@@ -241,7 +303,7 @@ def main():
                            ('worklet.html', WORKLET_PAGE)):
             with open(os.path.join(root, name), 'w', encoding='utf-8') as file:
                 file.write(text)
-        server = test_web.serve(root)
+        server = serve(root)
         address = 'http://127.0.0.1:%d' % server.server_address[1]
         try:
             for _ in range(loads):
@@ -257,12 +319,15 @@ def main():
         return '(median of %d, %.1f to %.1f%s)' % (len(figures[name]), min(figures[name]),
                                                   max(figures[name]), unit)
 
-    for name, size in sizes.items():
-        print('%-13s %8d bytes' % (name, size))
-    print('transferred   %8d bytes, the still page %d' % (median('page bytes'),
-                                                         median('still bytes')))
-    print('to the title  %8.0f ms %s; a key script\'s %0.f ms; the still page\'s picture %.0f ms'
-          % (median('page to title'), spread('page to title', ' ms'), median('script to title'),
+    for name, (size, gzipped, brotli) in sizes.items():
+        print('%-13s %8d bytes%s%s' % (name, size, ', %d gzip' % gzipped if gzipped else '',
+                                       ', %d brotli' % brotli if brotli else ''))
+    print('transferred   %8d bytes as served, the still page %d' % (median('page bytes'),
+                                                                   median('still bytes')))
+    print('to the title  %8.0f ms %s; again %.0f ms; a key script\'s %0.f ms; '
+          'the still page\'s picture %.0f ms'
+          % (median('page to title'), spread('page to title', ' ms'),
+             median('page to title again'), median('script to title'),
              median('still to picture')))
     for name in ('at the title', 'at the pen'):
         print('%-24s %5.1f %% of a core %s; the still page %.1f %%'
@@ -271,6 +336,9 @@ def main():
     print('%-24s %5.1f %% of a core %s; the worklet player %.1f %%'
           % ('playing', median('page cpu playing'), spread('page cpu playing', ' %'),
              median('worklet cpu')))
+    print('%-24s %5.1f %% of a core %s; the worklet player\'s %.1f %%'
+          % ('playing, the renderer', median('page renderer cpu playing'),
+             spread('page renderer cpu playing', ' %'), median('worklet renderer cpu')))
     print('%-24s %5.1f %% of a core %s, %.0f bytes a second; the still page %.1f %%'
           % ('playing with no sound', median('silent cpu playing'),
              spread('silent cpu playing', ' %'), median('silent bytes a second'),
