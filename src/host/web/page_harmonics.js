@@ -8,17 +8,11 @@ const pageHarmonics = (() => {
   let shown = null;  // { frequency, decibels } of the pass last shown; null for none
 
   function draw() {
-    const view = pageElement('harmonics');
-    if (!view) return;
-    const width = Math.max(1, Math.round(view.clientWidth * devicePixelRatio));
-    const height = Math.max(1, Math.round(view.clientHeight * devicePixelRatio));
-    if (view.width !== width || view.height !== height) {
-      view.width = width;
-      view.height = height;
-    }
-    const context = view.getContext('2d');
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, width, height);
+    const cleared = clearedCanvas('harmonics');
+    if (!cleared) return;
+    const context = cleared.context;
+    const width = cleared.width;
+    const height = cleared.height;
     if (!shown) return;
     const fontSize = Math.round(Math.max(9 * devicePixelRatio, Math.min(12 * devicePixelRatio, height / 3.5)));
     context.font = fontSize + 'px sans-serif';

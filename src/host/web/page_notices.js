@@ -12,6 +12,23 @@ const pageAddress = (() => {
   };
 })();
 const pageElement = (id) => document.getElementById(id);
+
+// A canvas of the page drawn afresh: its pixels sized to the room it takes on the screen, and
+// cleared to black. Gives its context and size, or null when the page has no such canvas.
+function clearedCanvas(id) {
+  const canvas = pageElement(id);
+  if (!canvas) return null;
+  const width = Math.max(1, Math.round(canvas.clientWidth * devicePixelRatio));
+  const height = Math.max(1, Math.round(canvas.clientHeight * devicePixelRatio));
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  const context = canvas.getContext('2d');
+  context.fillStyle = '#000';
+  context.fillRect(0, 0, width, height);
+  return { canvas, context, width, height };
+}
 // A rule of the program's side that takes strings and answers a string (web_rules.h).
 function pageAsk(rule, ...texts) {
   const copies = texts.map((text) => {

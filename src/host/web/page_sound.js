@@ -49,17 +49,12 @@ const pageSound = (() => {
     return new Blob([HEAPU8.slice(at, at + 44), bytes], { type: 'audio/wav' });
   }
   function showPass(samples) {
-    const strip = pageElement('wave');
-    if (!strip) return;
-    const width = Math.max(1, Math.round(strip.clientWidth * devicePixelRatio));
-    const height = Math.max(1, Math.round(strip.clientHeight * devicePixelRatio));
-    if (strip.width !== width || strip.height !== height) {
-      strip.width = width;
-      strip.height = height;
-    }
-    const context = strip.getContext('2d');
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, width, height);
+    const cleared = clearedCanvas('wave');
+    if (!cleared) return;
+    const strip = cleared.canvas;
+    const context = cleared.context;
+    const width = cleared.width;
+    const height = cleared.height;
     context.strokeStyle = '#5f5';
     context.lineWidth = Math.max(1, devicePixelRatio);
     context.beginPath();
