@@ -766,8 +766,7 @@ def shared_link_over_a_kept_file_problems(address, work):
                                     "const said = notice ? notice.textContent : ''; "
                                     "return said.includes('link') && said; })()",
                                     'the notice of the link')
-            listed = browser.evaluate("Array.from(document.querySelectorAll('#files li'), "
-                                      "(item) => item.textContent).join('; ')")
+            listed = drive_listing(browser)
             asked = len(browser.dialogs)
         finally:
             browser.close()
@@ -833,6 +832,12 @@ def started(browser, address, viewport=None, query=''):
     browser.open(address + '/index.html' + query)
     browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start')
 
+
+
+def drive_listing(browser):
+    """The Drive C: list as the page shows it, its entries joined by '; '."""
+    return browser.evaluate("Array.from(document.querySelectorAll('#files li'), "
+                            "(item) => item.textContent).join('; ')")
 
 def press_keys(browser, keys):
     for code, key in keys:
@@ -1026,8 +1031,7 @@ def same_name_problems(address, work):
             started(browser, address)
             drop_files(browser, files_named(work, [('low.txt', b' 1 ,')]))
             drop_files(browser, files_named(work, [('LOW.TXT', b' 1 , 2 ,')]))
-            listed = browser.evaluate("Array.from(document.querySelectorAll('#files li'), "
-                                      "(item) => item.textContent).join('; ')")
+            listed = drive_listing(browser)
             asked = len(browser.dialogs)
         finally:
             browser.close()
