@@ -45,12 +45,12 @@ PortClock::TimePoint PortPacer::dueTime(std::uint64_t index) const {
 void PortPacer::pace(std::size_t count) {
   const PortClock::TimePoint now = clock_->now();
   if (!running_ || now - lastWrite_ > kRunGap) {
-    // The run is counted from its first byte's own time, the moment it is handed to the
-    // sinks: a first write that takes long (it wakes caches and devices) only makes the bytes
-    // due meanwhile go at once, and shifts none of the others.
+    // The run is counted from its first byte's own time, once it has reached the sinks (see
+    // sent()).
     running_ = true;
     runStart_ = now;
     next_ = 0;
+    startPending_ = true;
   }
   const PortClock::TimePoint due = dueTime(next_ + count - 1);
   next_ += count;
@@ -69,6 +69,15 @@ void PortPacer::pace(std::size_t count) {
 }
 
 void PortPacer::sent() {
+  if (startPending_) {
+    // A run's first write is slower than the ones after it (its code and data are out of the
+    // processor's caches, a device wakes): counted from before it, every later byte would
+    // reach the port early against the first.
+    startPending_ = false;
+    const PortClock::TimePoint now = clock_->now();
+    runStart_ += now - lastWrite_;
+    lastWrite_ = now;
+  }
   if (!tally_ || paced_.count == 0)
     return;
   if (paced_.runStarts)

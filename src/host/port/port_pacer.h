@@ -45,9 +45,10 @@ class PortPacer {
   // The bytes due within kStreamBlock, at least one: how often a stream is handed its bytes.
   std::size_t streamBlockLength() const { return streamBlock_; }
   // Waits until the last of the next count bytes of the current run is due: byte k of a run
-  // goes out no earlier than k/rate seconds after the run's first byte was handed over.
+  // goes out no earlier than k/rate seconds after the run's first byte went out.
   void pace(std::size_t count = 1);
-  // The bytes just paced went out to the sinks: they count in the tally.
+  // The bytes just paced went out to the sinks: they count in the tally, and the first of a
+  // run starts its clock.
   void sent();
 
   // With exact timing, each stretch of bytes handed over at once (a pass of the player) asks
@@ -71,6 +72,7 @@ class PortPacer {
   std::size_t streamBlock_;
   std::size_t block_;  // the longest block of this timing
   bool running_ = false;
+  bool startPending_ = false;  // the run's first block is yet to be sent
   PortClock::TimePoint runStart_{};
   PortClock::TimePoint lastWrite_{};
   std::uint64_t next_ = 0;  // k of the next byte to be paced, within the run

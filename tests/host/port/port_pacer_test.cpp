@@ -43,18 +43,20 @@ TEST_F(PortPacerTest, ByteKOfARunWaitsUntilKOverRate) {
   }
 }
 
-TEST_F(PortPacerTest, TheRunCountsFromItsFirstBytesOwnTime) {
+TEST_F(PortPacerTest, TheRunCountsFromTheMomentItsFirstByteHasGoneOut) {
   PortPacer paced = pacer(1000);
-  paced.pace();                   // byte 0, handed over at 0
-  time.advance(milliseconds(5));  // its write is slow: bytes 1 to 4 fell due meanwhile
-  for (int k = 1; k <= 9; ++k) {
+  paced.pace();
+  time.advance(milliseconds(5));  // the first write is slow
+  paced.sent();
+  for (int k = 1; k <= 5; ++k) {
     paced.pace();
+    paced.sent();
     if (k == 1)
-      time.advance(milliseconds(3));  // a later slow write shifts nothing either
+      time.advance(milliseconds(3));  // a later slow write shifts nothing
   }
-  // Bytes 1 to 8 were due by 8 ms and went at once; byte 9 waited for 9 ms after byte 0.
-  ASSERT_EQ(time.sleeps.size(), 1u);
-  EXPECT_EQ(at(0), milliseconds(9));
+  ASSERT_EQ(time.sleeps.size(), 2u);
+  EXPECT_EQ(at(0), milliseconds(6));   // byte 1
+  EXPECT_EQ(at(1), milliseconds(10));  // byte 5; bytes 2 to 4 were due by then
 }
 
 TEST_F(PortPacerTest, ALateByteIsCaughtUpWithoutShiftingTheRun) {
