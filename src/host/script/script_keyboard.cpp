@@ -55,6 +55,12 @@ KeyState ScriptKeyboard::checkKey(bool /*quiet*/) {
   // Nothing arrives while keys wait to be taken.
   if (head_ != tail_)
     return KeyState::Waiting;
+  // A wait with nothing held back beyond the queue reads nothing: a play's pass waits for
+  // its count alone.
+  if (emptyChecksToWait_ > 0 && keysBeyondQueue_ == 0) {
+    --emptyChecksToWait_;
+    return KeyState::Empty;
+  }
   keysBeyondQueue_ > 0 ? catchUp() : arrive();
   if (head_ != tail_)
     return KeyState::Waiting;
