@@ -34,7 +34,7 @@ Keys typed(std::string_view text) {
 Keys character(std::uint8_t code) {
   return {{code, scan::None}};
 }
-Keys ctrl(char letter) {
+Keys ctrlKey(char letter) {
   return character(charCode::ctrl(letter));
 }
 Keys extended(std::uint8_t scanCode) {
@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Typed", typed("abc"), "abc", 0, 3},
         EditCase{"OverwriteAtHome", typed("abc") + kHome + typed("X"), "Xbc", 0, 1},
         EditCase{"InsertWithIns", typed("abc") + kHome + kIns + typed("XY"), "XYabc", 0, 2},
-        EditCase{"InsertWithCtrlR", typed("abc") + ctrl('K') + ctrl('R') + typed("X"), "Xabc", 0,
-                 1},
+        EditCase{"InsertWithCtrlR", typed("abc") + ctrlKey('K') + ctrlKey('R') + typed("X"), "Xabc",
+                 0, 1},
         EditCase{"InsTwiceIsOverwrite", typed("abc") + kHome + kIns + kIns + typed("X"), "Xbc", 0,
                  1},
         EditCase{"RightSwitchesInsertOff",
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                  typed("abcd") + kLeft + kLeft + kIns + typed("X") + kBackspace + typed("Y"),
                  "abYcd", 0, 3},
         EditCase{"DelKeepsInsert", typed("abcd") + kHome + kIns + kDel + typed("X"), "Xbcd", 0, 1},
-        EditCase{"CtrlJSwitchesInsertOff", typed("abcd") + kHome + kIns + ctrl('J') + typed("X"),
+        EditCase{"CtrlJSwitchesInsertOff", typed("abcd") + kHome + kIns + ctrlKey('J') + typed("X"),
                  "Xbcd", 0, 1},
         EditCase{"EscSwitchesInsertOff",
                  typed("abc") + kIns + kEsc + typed("xy") + kHome + typed("Z"), "Zy", 0, 1},
@@ -123,45 +123,48 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DelUnderCursor", typed("abc") + kHome + kDel, "bc", 0, 0},
         EditCase{"DelAtEndDoesNothing", typed("abc") + kDel, "abc", 0, 3},
         EditCase{"EscErasesLine", typed("abc") + kEsc, "", 0, 0},
-        EditCase{"CtrlUErasesLine", typed("abc") + kLeft + ctrl('U') + typed("d"), "d", 0, 1},
-        EditCase{"CtrlEErasesToEnd", typed("abcdef") + kLeft + kLeft + kLeft + ctrl('E'), "abc", 0,
-                 3},
+        EditCase{"CtrlUErasesLine", typed("abc") + kLeft + ctrlKey('U') + typed("d"), "d", 0, 1},
+        EditCase{"CtrlEErasesToEnd", typed("abcdef") + kLeft + kLeft + kLeft + ctrlKey('E'), "abc",
+                 0, 3},
         EditCase{"CtrlEndErasesToEnd", typed("abcdef") + kHome + kRight + kCtrlEnd, "a", 0, 1},
         EditCase{"LeftAtStartDoesNothing", kLeft + typed("a"), "a", 0, 1},
-        EditCase{"CtrlBracketIsLeft", typed("abc") + ctrl(']') + typed("X"), "abX", 0, 3},
+        EditCase{"CtrlBracketIsLeft", typed("abc") + ctrlKey(']') + typed("X"), "abX", 0, 3},
         EditCase{"RightAtEndTypesBlank", typed("ab") + kRight + typed("c"), "ab c", 0, 4},
-        EditCase{"CtrlBackslashIsRight", typed("ab") + kHome + ctrl('\\') + typed("X"), "aX", 0, 2},
-        EditCase{"EndAndCtrlN",
-                 typed("abc") + kHome + kEnd + typed("d") + ctrl('K') + ctrl('N') + typed("e"),
-                 "abcde", 0, 5},
+        EditCase{"CtrlBackslashIsRight", typed("ab") + kHome + ctrlKey('\\') + typed("X"), "aX", 0,
+                 2},
+        EditCase{
+            "EndAndCtrlN",
+            typed("abc") + kHome + kEnd + typed("d") + ctrlKey('K') + ctrlKey('N') + typed("e"),
+            "abcde", 0, 5},
         EditCase{"WordRight", typed("ab cd, ef") + kHome + kCtrlRight + typed("X"), "ab Xd, ef", 0,
                  4},
         EditCase{"WordRightTwiceWithCtrlF",
-                 typed("ab cd, ef") + kHome + ctrl('F') + ctrl('F') + typed("X"), "ab cd, Xf", 0,
-                 8},
+                 typed("ab cd, ef") + kHome + ctrlKey('F') + ctrlKey('F') + typed("X"), "ab cd, Xf",
+                 0, 8},
         EditCase{"WordRightToTheEnd",
                  typed("ab cd") + kHome + kCtrlRight + kCtrlRight + kCtrlRight + typed("X"),
                  "ab cdX", 0, 6},
         EditCase{"WordLeft", typed("ab cd, ef") + kCtrlLeft + typed("X"), "ab cd, Xf", 0, 8},
-        EditCase{"WordLeftTwiceWithCtrlB", typed("ab cd, ef") + ctrl('B') + ctrl('B') + typed("X"),
-                 "ab Xd, ef", 0, 4},
+        EditCase{"WordLeftTwiceWithCtrlB",
+                 typed("ab cd, ef") + ctrlKey('B') + ctrlKey('B') + typed("X"), "ab Xd, ef", 0, 4},
         EditCase{"WordLeftFromInsideAWord", typed("abcd") + kLeft + kCtrlLeft + typed("X"), "Xbcd",
                  0, 1},
         EditCase{"TabToNextMultipleOf8", typed("ab") + kTab + typed("c"), "ab      c", 0, 9},
-        EditCase{"TabFromAMultipleOf8", typed("12345678") + ctrl('I') + typed("c"),
+        EditCase{"TabFromAMultipleOf8", typed("12345678") + ctrlKey('I') + typed("c"),
                  "12345678        c", 0, 17},
         EditCase{"TabOverwrites", typed("abcdefghij") + kHome + kTab + typed("X"), "        Xj", 0,
                  9},
         EditCase{"BellKeys",
                  // Alt-A, Shift-F1, Shift-Tab and Ctrl-2 among them
-                 ctrl('G') + ctrl('L') + ctrl('^') + ctrl('_') + kUp + extended(scan::Down) +
-                     extended(scan::PgUp) + extended(scan::PgDn) + extended(scan::A) +
-                     extended(scan::ShiftF1) + extended(scan::CtrlHome) + extended(scan::Tab) +
-                     extended(scan::AltDigit1) + extended(scan::Digit2) + typed("a"),
+                 ctrlKey('G') + ctrlKey('L') + ctrlKey('^') + ctrlKey('_') + kUp +
+                     extended(scan::Down) + extended(scan::PgUp) + extended(scan::PgDn) +
+                     extended(scan::A) + extended(scan::ShiftF1) + extended(scan::CtrlHome) +
+                     extended(scan::Tab) + extended(scan::AltDigit1) + extended(scan::Digit2) +
+                     typed("a"),
                  "a", 14, 1},
         EditCase{"SilentKeys",
                  extended(scan::F1) + extended(scan::F10) + extended(scan::F11) +
-                     extended(scan::F12) + ctrl('T') + extended(scan::Keypad5) + typed("\xFD") +
+                     extended(scan::F12) + ctrlKey('T') + extended(scan::Keypad5) + typed("\xFD") +
                      typed("a"),
                  "a", 0, 1},
         EditCase{"ControlCharactersAreTyped", typed("\x01\x04\x0F\x10\x11\x13\x16\x17\x18\x19\x1A"),
@@ -302,7 +305,7 @@ TEST_P(LineBreakOffTest, WritesBreakAfterTheTextAndEndsWithStatus130) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LineBreakOffTest,
-                         ::testing::Values(BreakCase{"CtrlC", ctrl('C')},
+                         ::testing::Values(BreakCase{"CtrlC", ctrlKey('C')},
                                            BreakCase{"CtrlBreak", kCtrlBreak}),
                          CaseName{});
 
@@ -387,7 +390,7 @@ TEST_F(GraphicsLineInputTest, LinePastTheBottomScrollsTheWindowButNotRow25) {
 }
 
 TEST_F(GraphicsLineInputTest, LongestLineSpansSevenRowsAndShrinksCleanly) {
-  press(typed(k255) + typed("b") + kHome + ctrl('E') + typed("ok") + kEnter);
+  press(typed(k255) + typed("b") + kHome + ctrlKey('E') + typed("ok") + kEnter);
   EXPECT_EQ(readLine("", Step::MenuAnswer), "ok");
   EXPECT_EQ(machine.bells, 1);
   const VideoState s = state();

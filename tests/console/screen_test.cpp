@@ -390,17 +390,17 @@ TEST_F(ScreenTest, BoxPartlyOffScreenDrawsTheVisibleSides) {
 
 // --- Argument errors ------------------------------------------------------------------------
 
-struct ErrorCase {
+struct ScreenErrorCase {
   const char* name;
   bool graphics;
   std::function<void()> call;
   Step step;
 };
 
-class ScreenErrorTest : public ScreenTest, public ::testing::WithParamInterface<ErrorCase> {};
+class ScreenErrorTest : public ScreenTest, public ::testing::WithParamInterface<ScreenErrorCase> {};
 
 TEST_P(ScreenErrorTest, EndsWithIllegalFunctionCallBeforeTouchingTheScreen) {
-  const ErrorCase& c = GetParam();
+  const ScreenErrorCase& c = GetParam();
   machine.consoleStdout = false;  // the report goes to the standard output only
   if (c.graphics)
     setGraphicsMode();
@@ -424,25 +424,29 @@ TEST_P(ScreenErrorTest, EndsWithIllegalFunctionCallBeforeTouchingTheScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenErrorTest,
     ::testing::Values(
-        ErrorCase{"ColorsAbove255", true, [] { setColors(256); }, Step::SetColors},
-        ErrorCase{"ColorsNegative", true, [] { setColors(1, -1); }, Step::SetColors},
-        ErrorCase{"ColorsThirdAbove255", true, [] { setColors(1, 1, 300); }, Step::SetColors},
-        ErrorCase{"TextColorsWithNoNumber", false, [] { setColors({}); }, Step::SetColors},
-        ErrorCase{"TextForegroundAbove31", false, [] { setColors(32, 1, 1); }, Step::SetColors},
-        ErrorCase{"TextBackgroundAbove15", false, [] { setColors(1, 16); }, Step::SetColors},
-        ErrorCase{"TextBorderAbove15", false, [] { setColors(1, 1, 16); }, Step::SetColors},
-        ErrorCase{"TextColorsAbove255", false, [] { setColors(1, 256); }, Step::SetColors},
-        ErrorCase{"CursorRow0", false, [] { moveCursor(0, 1); }, Step::MoveCursor},
-        ErrorCase{"CursorRow26", false, [] { moveCursor(26, 1); }, Step::MoveCursor},
-        ErrorCase{"CursorColumn0", false, [] { moveCursor(1, 0); }, Step::MoveCursor},
-        ErrorCase{"CursorColumn81", false, [] { moveCursor(1, 81); }, Step::MoveCursor},
-        ErrorCase{"CursorColumn41OnGraphics", true, [] { moveCursor(1, 41); }, Step::MoveCursor},
-        ErrorCase{"CursorAbove255", false, [] { moveCursor(256, 1); }, Step::MoveCursor},
-        ErrorCase{"CursorNegative", true, [] { moveCursor(1, -1); }, Step::MoveCursor},
-        ErrorCase{"LineOnText", false, [] { drawLine(0, 0, 1, 1); }, Step::DrawLine},
-        ErrorCase{"LineColourAbove255", true, [] { drawLine(0, 0, 9, 0, 256); }, Step::DrawLine},
-        ErrorCase{"LineColourNegative", true, [] { drawLine(0, 0, 9, 0, -1); }, Step::DrawLine},
-        ErrorCase{"BoxOnText", false, [] { drawBox(0, 0, 1, 1); }, Step::DrawBox}),
+        ScreenErrorCase{"ColorsAbove255", true, [] { setColors(256); }, Step::SetColors},
+        ScreenErrorCase{"ColorsNegative", true, [] { setColors(1, -1); }, Step::SetColors},
+        ScreenErrorCase{"ColorsThirdAbove255", true, [] { setColors(1, 1, 300); }, Step::SetColors},
+        ScreenErrorCase{"TextColorsWithNoNumber", false, [] { setColors({}); }, Step::SetColors},
+        ScreenErrorCase{"TextForegroundAbove31", false, [] { setColors(32, 1, 1); },
+                        Step::SetColors},
+        ScreenErrorCase{"TextBackgroundAbove15", false, [] { setColors(1, 16); }, Step::SetColors},
+        ScreenErrorCase{"TextBorderAbove15", false, [] { setColors(1, 1, 16); }, Step::SetColors},
+        ScreenErrorCase{"TextColorsAbove255", false, [] { setColors(1, 256); }, Step::SetColors},
+        ScreenErrorCase{"CursorRow0", false, [] { moveCursor(0, 1); }, Step::MoveCursor},
+        ScreenErrorCase{"CursorRow26", false, [] { moveCursor(26, 1); }, Step::MoveCursor},
+        ScreenErrorCase{"CursorColumn0", false, [] { moveCursor(1, 0); }, Step::MoveCursor},
+        ScreenErrorCase{"CursorColumn81", false, [] { moveCursor(1, 81); }, Step::MoveCursor},
+        ScreenErrorCase{"CursorColumn41OnGraphics", true, [] { moveCursor(1, 41); },
+                        Step::MoveCursor},
+        ScreenErrorCase{"CursorAbove255", false, [] { moveCursor(256, 1); }, Step::MoveCursor},
+        ScreenErrorCase{"CursorNegative", true, [] { moveCursor(1, -1); }, Step::MoveCursor},
+        ScreenErrorCase{"LineOnText", false, [] { drawLine(0, 0, 1, 1); }, Step::DrawLine},
+        ScreenErrorCase{"LineColourAbove255", true, [] { drawLine(0, 0, 9, 0, 256); },
+                        Step::DrawLine},
+        ScreenErrorCase{"LineColourNegative", true, [] { drawLine(0, 0, 9, 0, -1); },
+                        Step::DrawLine},
+        ScreenErrorCase{"BoxOnText", false, [] { drawBox(0, 0, 1, 1); }, Step::DrawBox}),
     CaseName{});
 
 TEST_F(ScreenTest, LimitsThatAreStillAccepted) {

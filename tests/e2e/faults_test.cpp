@@ -37,8 +37,6 @@ const std::string kToMenuTyped = "x\x1b\x1b";
 
 // What a save of the untouched signal writes: 299 zeros.
 const std::string kSavedZeros = repeated(" 0 ,", 299);
-// An old signal file, unlike anything a save writes.
-const std::string kOldSignal = repeated(" 7 ,", 299) + "\r\n";
 
 bool isTemporary(const std::string& name) {
   return name.find(".keldrav-") != std::string::npos;

@@ -20,10 +20,15 @@
 #include <utility>
 #include <vector>
 
+#include "text_helpers.h"
+
 namespace keldrav::e2e {
 
 // Keys that leave the title, the pen and the player, and reach the menu's answer line.
 inline const std::string kToMenu = "Esc wait 1 Esc Esc wait 1 ";
+
+// An old signal file, unlike anything a save writes.
+inline const std::string kOldSignal = repeated(" 7 ,", 299) + "\r\n";
 
 // What the run's standard input is.
 enum class Input {

@@ -42,7 +42,6 @@ std::string report(std::string_view text, std::string_view address) {
          " in module KELDRAV  at address 0F6B:" + std::string(address) + "\r\n";
 }
 
-const std::string kOldSignal = repeated(" 7 ,", 299) + "\r\n";
 // A long unpaced play: a thousand passes, then the menu's exit answer.
 const std::string kPlayLong = "Esc wait 1 Esc wait 1000 Esc \"s\" Enter";
 

@@ -4,7 +4,6 @@
 // added to the parser and left out of a text (or removed and left in one) fails here by name.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <regex>
 #include <set>
@@ -12,18 +11,12 @@
 #include <string>
 
 #include "host/command_line/options.h"
+#include "source_files.h"
 
 namespace keldrav {
 namespace {
 
 using Names = std::set<std::string>;
-
-std::string sourceFile(const std::string& path) {
-  std::ifstream file(std::string(KELDRAV_SOURCE_DIR) + "/" + path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // The option names ("--video", "--stdout-console"...) written in a text, and with keepEquals
 // the "=" that follows a name directly ("--video=").

@@ -42,17 +42,17 @@ TEST(GpioPort, RequestsTheEightLinesAsOutputsSetsAllAtOncePerByteAndReleases) {
   EXPECT_EQ(warnings.str(), "");
 }
 
-struct StartFailure {
+struct GpioStartCase {
   const char* name;
   GpioLog log;
   Calls calls;  // after the open: what was opened is closed again
   std::string line;
 };
 
-class GpioStartFailure : public testing::TestWithParam<StartFailure> {};
+class GpioStartFailure : public testing::TestWithParam<GpioStartCase> {};
 
 TEST_P(GpioStartFailure, ClosesTheChipAndNamesTheFix) {
-  const StartFailure& c = GetParam();
+  const GpioStartCase& c = GetParam();
   GpioLog log = c.log;
   std::ostringstream warnings;
   auto opened = GpioPort::open(kPiLines, std::make_unique<FakeGpio>(log), warnings);
@@ -108,62 +108,62 @@ const char* const kJoinTheOwner =
 INSTANTIATE_TEST_SUITE_P(
     Errors, GpioStartFailure,
     testing::Values(
-        StartFailure{"NoSuchChip",
-                     failing("open", ENOENT),
-                     {},
-                     "cannot open the GPIO chip /dev/gpiochip0: no such chip; ls /dev/gpiochip* "
-                     "lists the chips there are"},
-        StartFailure{"NoPermission", withGroup("gpio"), {}, kJoinGpio},
-        StartFailure{"NoPermissionOther",
-                     withGroup("plugdev"),
-                     {},
-                     "cannot open the GPIO chip /dev/gpiochip0: permission denied; join the "
-                     "group plugdev that owns it (usermod -aG plugdev $USER, then log in again)"},
+        GpioStartCase{"NoSuchChip",
+                      failing("open", ENOENT),
+                      {},
+                      "cannot open the GPIO chip /dev/gpiochip0: no such chip; ls /dev/gpiochip* "
+                      "lists the chips there are"},
+        GpioStartCase{"NoPermission", withGroup("gpio"), {}, kJoinGpio},
+        GpioStartCase{"NoPermissionOther",
+                      withGroup("plugdev"),
+                      {},
+                      "cannot open the GPIO chip /dev/gpiochip0: permission denied; join the "
+                      "group plugdev that owns it (usermod -aG plugdev $USER, then log in again)"},
         // A chip of root's own group, or one whose group has no name, has no group to name.
-        StartFailure{"NoPermissionRootGroup", withGroup("root"), {}, kJoinTheOwner},
-        StartFailure{"NoPermissionUnknownGroup", withGroup(std::nullopt), {}, kJoinTheOwner},
-        StartFailure{"NotAChip", failing("chip info", ENOTTY), kClosed,
-                     "cannot read the GPIO chip /dev/gpiochip0: not a GPIO chip; give a chip's "
-                     "node such as /dev/gpiochip0 (ls /dev/gpiochip* lists them)"},
-        StartFailure{"ALineTheChipLacks", withLines(26), kClosed,
-                     "cannot request line 26 of the GPIO chip /dev/gpiochip0: no such line; it "
-                     "has 26 lines, 0 to 25"},
-        StartFailure{"AChipOfOneLine", withLines(1), kClosed,
-                     "cannot request line 5 of the GPIO chip /dev/gpiochip0: no such line; it "
-                     "has 1 line"},
-        StartFailure{"ALineTheKernelRefuses", failing("request", EINVAL), kRequestClosed,
-                     "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
-                     "/dev/gpiochip0: the chip refuses one of them; it has 32 lines, 0 to 31"},
-        StartFailure{"ALineInUse", busy({13, "GPIO13", "spi0 CS1"}), kBusyLookedUp,
-                     "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
-                     "/dev/gpiochip0: line 13 (GPIO13) is in use by spi0 CS1; free it or "
-                     "choose another line"},
+        GpioStartCase{"NoPermissionRootGroup", withGroup("root"), {}, kJoinTheOwner},
+        GpioStartCase{"NoPermissionUnknownGroup", withGroup(std::nullopt), {}, kJoinTheOwner},
+        GpioStartCase{"NotAChip", failing("chip info", ENOTTY), kClosed,
+                      "cannot read the GPIO chip /dev/gpiochip0: not a GPIO chip; give a chip's "
+                      "node such as /dev/gpiochip0 (ls /dev/gpiochip* lists them)"},
+        GpioStartCase{"ALineTheChipLacks", withLines(26), kClosed,
+                      "cannot request line 26 of the GPIO chip /dev/gpiochip0: no such line; it "
+                      "has 26 lines, 0 to 25"},
+        GpioStartCase{"AChipOfOneLine", withLines(1), kClosed,
+                      "cannot request line 5 of the GPIO chip /dev/gpiochip0: no such line; it "
+                      "has 1 line"},
+        GpioStartCase{"ALineTheKernelRefuses", failing("request", EINVAL), kRequestClosed,
+                      "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
+                      "/dev/gpiochip0: the chip refuses one of them; it has 32 lines, 0 to 31"},
+        GpioStartCase{"ALineInUse", busy({13, "GPIO13", "spi0 CS1"}), kBusyLookedUp,
+                      "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
+                      "/dev/gpiochip0: line 13 (GPIO13) is in use by spi0 CS1; free it or "
+                      "choose another line"},
         // Names that fill their fields to the last byte, and a holder that gives no name.
-        StartFailure{"ALineInUseLongNames", busy({13, std::string(40, 'n'), std::string(40, 'c')}),
-                     kBusyLookedUp,
-                     "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
-                     "/dev/gpiochip0: line 13 (" +
-                         std::string(32, 'n') + ") is in use by " + std::string(32, 'c') +
-                         "; free it or choose another line"},
-        StartFailure{"ALineInUseNoNames", busy({13, "", ""}), kBusyLookedUp,
-                     "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
-                     "/dev/gpiochip0: line 13 is in use by a driver that gives no name; free it "
-                     "or choose another line"},
+        GpioStartCase{"ALineInUseLongNames", busy({13, std::string(40, 'n'), std::string(40, 'c')}),
+                      kBusyLookedUp,
+                      "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
+                      "/dev/gpiochip0: line 13 (" +
+                          std::string(32, 'n') + ") is in use by " + std::string(32, 'c') +
+                          "; free it or choose another line"},
+        GpioStartCase{"ALineInUseNoNames", busy({13, "", ""}), kBusyLookedUp,
+                      "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
+                      "/dev/gpiochip0: line 13 is in use by a driver that gives no name; free it "
+                      "or choose another line"},
         // Freed again between the request and the look.
-        StartFailure{"ABusyLineNoLongerHeld", failing("request", EBUSY), kAllLookedUp,
-                     "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
-                     "/dev/gpiochip0: a line is in use by another program or driver; free it "
-                     "or choose other lines"},
-        StartFailure{"AnOldKernel", failing("request", ENOTTY), kRequestClosed,
-                     "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
-                     "/dev/gpiochip0: this kernel lacks the GPIO interface v2 (Linux 5.10 or "
-                     "later has it)"},
-        StartFailure{
+        GpioStartCase{"ABusyLineNoLongerHeld", failing("request", EBUSY), kAllLookedUp,
+                      "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
+                      "/dev/gpiochip0: a line is in use by another program or driver; free it "
+                      "or choose other lines"},
+        GpioStartCase{"AnOldKernel", failing("request", ENOTTY), kRequestClosed,
+                      "cannot request the lines 5,6,13,19,26,16,20,21 of the GPIO chip "
+                      "/dev/gpiochip0: this kernel lacks the GPIO interface v2 (Linux 5.10 or "
+                      "later has it)"},
+        GpioStartCase{
             "AnotherError",
             failing("open", EIO),
             {},
             std::string("cannot open the GPIO chip /dev/gpiochip0: ") + std::strerror(EIO)}),
-    [](const testing::TestParamInfo<StartFailure>& row) { return row.param.name; });
+    [](const testing::TestParamInfo<GpioStartCase>& row) { return row.param.name; });
 
 TEST(GpioPort, AFailingWriteIsToldOnceAndTheStreamGoesOn) {
   GpioLog log = failing("set", EIO);

@@ -34,7 +34,7 @@ TEST(PpdevPort, ClaimsDrivesTheDataLinesWritesEachByteAndReleases) {
   EXPECT_EQ(warnings.str(), "");
 }
 
-struct StartFailure {
+struct PpdevStartCase {
   const char* failing;
   int error;
   Calls calls;            // after the failure: what was opened is closed again
@@ -42,10 +42,10 @@ struct StartFailure {
   const char* causeAndFix;
 };
 
-class PpdevStartFailure : public testing::TestWithParam<StartFailure> {};
+class PpdevStartFailure : public testing::TestWithParam<PpdevStartCase> {};
 
 TEST_P(PpdevStartFailure, UndoesWhatWasDoneAndNamesTheFix) {
-  const StartFailure& c = GetParam();
+  const PpdevStartCase& c = GetParam();
   PpdevLog log{{}, c.failing, c.error};
   std::ostringstream warnings;
   auto opened = PpdevPort::open("/dev/parport1", std::make_unique<FakePpdev>(log), warnings);
@@ -71,20 +71,20 @@ const char* const kNoPort =
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, PpdevStartFailure,
-    testing::Values(StartFailure{"open", ENOENT, kOpenOnly, "cannot open", kLoadModules},
-                    StartFailure{"open", EACCES, kOpenOnly, "cannot open", kJoinLp},
-                    StartFailure{"open", EPERM, kOpenOnly, "cannot open", kJoinLp},
-                    StartFailure{"open", ENXIO, kOpenOnly, "cannot open", kNoPort},
+    testing::Values(PpdevStartCase{"open", ENOENT, kOpenOnly, "cannot open", kLoadModules},
+                    PpdevStartCase{"open", EACCES, kOpenOnly, "cannot open", kJoinLp},
+                    PpdevStartCase{"open", EPERM, kOpenOnly, "cannot open", kJoinLp},
+                    PpdevStartCase{"open", ENXIO, kOpenOnly, "cannot open", kNoPort},
                     // ppdev finds the port behind the node only when it is first claimed.
-                    StartFailure{"claim", ENXIO, kClaimClosed, "cannot claim", kNoPort},
-                    StartFailure{"claim", ENOTTY, kClaimClosed, "cannot claim",
-                                 "not a ppdev device; give a ppdev node such as /dev/parport0"},
-                    StartFailure{"open", EBUSY, kOpenOnly, "cannot open", kBusy},
+                    PpdevStartCase{"claim", ENXIO, kClaimClosed, "cannot claim", kNoPort},
+                    PpdevStartCase{"claim", ENOTTY, kClaimClosed, "cannot claim",
+                                   "not a ppdev device; give a ppdev node such as /dev/parport0"},
+                    PpdevStartCase{"open", EBUSY, kOpenOnly, "cannot open", kBusy},
                     // Another program claimed the port exclusively.
-                    StartFailure{"claim", EBUSY, kClaimClosed, "cannot claim", kBusy},
-                    StartFailure{"datadir", EIO, kDirectionReleased,
-                                 "cannot set the data lines to output on", std::strerror(EIO)}),
-    [](const testing::TestParamInfo<StartFailure>& row) {
+                    PpdevStartCase{"claim", EBUSY, kClaimClosed, "cannot claim", kBusy},
+                    PpdevStartCase{"datadir", EIO, kDirectionReleased,
+                                   "cannot set the data lines to output on", std::strerror(EIO)}),
+    [](const testing::TestParamInfo<PpdevStartCase>& row) {
       return std::string(row.param.failing) + "_" + strerrorname_np(row.param.error);
     });
 

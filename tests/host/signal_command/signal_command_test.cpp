@@ -21,6 +21,7 @@
 
 #include "host/picture_files/png_file.h"
 #include "host/signal_formats/signal_samples.h"
+#include "source_files.h"
 #include "text_helpers.h"
 
 namespace keldrav {
@@ -296,13 +297,6 @@ TEST(SignalCommandTest, TheVerbsWriteTheirFiles) {
   const CommandRun help = run(folder, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, signalCommandHelp());
-}
-
-std::string sourceFile(const std::string& path) {
-  std::ifstream file(std::string(KELDRAV_SOURCE_DIR) + "/" + path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 // --help, the manual and the completion name every option the command takes.
