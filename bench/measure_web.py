@@ -37,13 +37,23 @@ import test_web  # noqa: E402  (the browser and the server of the page's tests)
 BROWSER_ARGS = ['--autoplay-policy=no-user-gesture-required']
 
 # Notes when the first picture that is not all black is put on a canvas, and when the first
-# snapshot of a key script appears, both from the start of the navigation.
+# snapshot of a key script appears, both from the start of the navigation. The picture is
+# looked at a pixel (four bytes) at a time in a plain loop: a call back for each byte cost a
+# black 640x400 picture about 20 ms, counted against the page.
 WATCH_TITLE = """
 (() => {
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (data, ...rest) {
-    if (window.keldravTitleAt === undefined && data.data.some((value, i) => i % 4 !== 3 && value))
-      window.keldravTitleAt = performance.now();
+    if (window.keldravTitleAt === undefined) {
+      const at = performance.now();
+      const pixels = new Uint32Array(data.data.buffer, data.data.byteOffset, data.data.length >> 2);
+      for (let i = 0; i < pixels.length; ++i) {
+        if ((pixels[i] & 0xFFFFFF) !== 0) {
+          window.keldravTitleAt = at;
+          break;
+        }
+      }
+    }
     return put.call(this, data, ...rest);
   };
   new MutationObserver((changes, observer) => {
