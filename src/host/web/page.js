@@ -58,25 +58,53 @@ const webPage = (() => {
     return found;
   }
 
+  // The key script is asked for as the page's script starts, while the program's code
+  // compiles: its bytes, or why there are none.
+  async function readKeyScript(address) {
+    const response = await fetch(address, { mode: 'same-origin', credentials: 'same-origin' }).catch(() => null);
+    if (!response || !response.ok) throw 'cannot read the key script ' + keysUrl;
+    return new Uint8Array(await response.arrayBuffer());
+  }
+  let scriptAddress = null;
+  let scriptAddressProblem = null;
+  let keyScriptReading = null;
+  if (keysUrl !== null) {
+    try {
+      scriptAddress = keyScriptAddress();
+      keyScriptReading = readKeyScript(scriptAddress).then((bytes) => ({ bytes }), (problem) => ({ problem }));
+    } catch (problem) {
+      scriptAddressProblem = problem;
+    }
+  }
+
+  // A file to open is looked for on drive C: as the browser's storage keeps it, so the program
+  // waits for the storage; otherwise it starts at once, and its first use of a file waits for
+  // the storage (web_drive.cpp).
+  const opensFile = () => sessionStorage.getItem(kOpenAfterReload) !== null ||
+                          new URLSearchParams(location.hash.slice(1)).has('file');
   async function prepare() {
-    const scriptAddress = keysUrl !== null ? keyScriptAddress() : null;
+    if (scriptAddressProblem !== null) throw scriptAddressProblem;
     if (scriptAddress && pageAddress.params.get('drive') === 'browser') {
       pageDrive.usePersisted(confirm('Run the key script ' + keysUrl + ' on drive C: as kept in this browser? ' +
                                      'It can change or replace the files saved there.'));
     }
-    await pageDrive.prepare();
-    fileToOpen = openedAfterReload() || await pageShare.openShared();
-    pageDrive.list();
-    if (keysUrl !== null) {
-      const response = await fetch(scriptAddress, { mode: 'same-origin', credentials: 'same-origin' }).catch(() => null);
-      if (!response || !response.ok) throw 'cannot read the key script ' + keysUrl;
-      keyScriptBytes = new Uint8Array(await response.arrayBuffer());
+    pageDrive.prepare();
+    if (opensFile()) {
+      await pageDrive.ready();
+      fileToOpen = openedAfterReload() || await pageShare.openShared();
+    }
+    pageDrive.ready().then(pageDrive.list);
+    if (keyScriptReading) {
+      const read = await keyScriptReading;
+      if (read.problem) throw read.problem;
+      keyScriptBytes = read.bytes;
     }
   }
   // The program starts once the page is ready for it; the page's preparing asks the
   // program's side for its rules, so it waits for the runtime first.
   Module.noInitialRun = true;
   Module.onRuntimeInitialized = () => {
+    listen();
     pageScreen.watchSize();
     pageScreen.requestFrame();
     pageSignal.ready();
@@ -88,7 +116,9 @@ const webPage = (() => {
       pageNotices.appendPre({ id: 'status' }, '2');
     });
   };
-  addEventListener('DOMContentLoaded', () => {
+  // The controls answer once the program's side is there to answer them: the page's script
+  // comes after every element of the page, so they are all there by then.
+  function listen() {
     pageNotices.listen();
     pageKeys.listen();
     pageScreen.listen();
@@ -102,7 +132,7 @@ const webPage = (() => {
       event.preventDefault();
       if (event.dataTransfer && event.dataTransfer.files.length) pageDrive.upload(event.dataTransfer.files);
     });
-  });
+  }
   // A link pasted into the address of this page changes only its fragment: the page starts
   // afresh for it, as for any link, asking first when keys were typed since the last save.
   addEventListener('hashchange', () => {
@@ -160,5 +190,6 @@ const webPage = (() => {
     // For measurements: the port bytes handed to the page so far.
     handedOn: pageSound.handedOn,
     fileSaved: pageDrive.fileSaved,
+    driveReady: pageDrive.ready,
   };
 })();

@@ -126,12 +126,19 @@ const pageDrive = (() => {
   }
   const tellOtherTabs = (name) => { if (channel) channel.postMessage({ name }); };
 
-  async function prepare() {
-    FS.mkdir(directory);
+  // Drive C: is made at once and filled from the storage while the program starts; what needs
+  // its files waits for them (ready).
+  let loading = null;
+  async function load() {
     if (!persists) return;
     await loadStored();
     if (channel) channel.onmessage = (event) => otherTabChanged(String(event.data.name));
   }
+  function prepare() {
+    FS.mkdir(directory);
+    loading = load().catch((problem) => pageNotices.notice('Drive C: was not read from the browser\'s storage: ' + problem));
+  }
+  const ready = () => loading;
 
   // A save of the program has put a file in place: it is stored, that entry alone. A refusal
   // is told, and the file stays on drive C: in memory for the program and for a download.
@@ -153,6 +160,7 @@ const pageDrive = (() => {
   // file that the load screen finds by its name, when there is one and the person agrees to
   // replace it. Returns the name it is on drive C: under, or null with what to tell.
   async function put(name, bytes, from) {
+    await ready();
     const problem = nameProblem(name);
     if (problem) return { problem: name + ': ' + problem };
     const kept = entryFor(name);
@@ -188,6 +196,7 @@ const pageDrive = (() => {
     pageNotices.notice(told.join('. ') + '.');
   }
   async function remove(name) {
+    await ready();
     FS.unlink(pathOf(name));
     if (persists && await unstore(name)) tellOtherTabs(name);
     list();
@@ -244,7 +253,7 @@ const pageDrive = (() => {
     }
   }
   return {
-    prepare, fileSaved, put, upload, list, files, bytesOf, entryFor,
+    prepare, ready, fileSaved, put, upload, list, files, bytesOf, entryFor,
     persists: () => persists,
     usePersisted: (agreed) => { persists = agreed; },
     write: (name, bytes) => FS.writeFile(pathOf(name), bytes),

@@ -29,7 +29,20 @@ std::string hostPathOf(const std::string& directory, std::string_view path) {
 
 }  // namespace
 
+void WebDrive::waitUntilFilled() {
+  if (filled_)
+    return;
+  page::waitForDrive();
+  filled_ = true;
+}
+
+OpenedFile WebDrive::openForReading(std::string_view path) {
+  waitUntilFilled();
+  return drive_.openForReading(path);
+}
+
 OpenedFile WebDrive::openForWriting(std::string_view path) {
+  waitUntilFilled();
   const OpenedFile opened = drive_.openForWriting(path);
   if (opened.error == ErrorNumber::None && !drive_.isDevice(opened.handle))
     writing_[static_cast<std::uint32_t>(opened.handle)] = hostPathOf(directory_, path);

@@ -22,7 +22,7 @@ class WebDrive final : public FileServices {
   std::optional<std::string> currentDirectory(char drive) override {
     return drive_.currentDirectory(drive);
   }
-  OpenedFile openForReading(std::string_view path) override { return drive_.openForReading(path); }
+  OpenedFile openForReading(std::string_view path) override;
   OpenedFile openForWriting(std::string_view path) override;
   bool isDevice(FileHandle handle) override { return drive_.isDevice(handle); }
   Transfer read(FileHandle handle, std::span<std::uint8_t> bytes) override {
@@ -35,9 +35,14 @@ class WebDrive final : public FileServices {
   void discard(FileHandle handle) override;
 
  private:
+  // The page fills the drive from the browser's storage while the program starts: the first
+  // file opened waits until it has.
+  void waitUntilFilled();
+
   DosDrive& drive_;
   std::string directory_;
   bool persists_;
+  bool filled_ = false;
   std::map<std::uint32_t, std::string> writing_;  // each save's host path, by its handle
 };
 

@@ -30,6 +30,7 @@ EM_JS(void, pageEnded, (int status), { webPage.ended(status); });
 EM_JS(void, pageScriptProblem, (const char* line), { webPage.scriptProblem(UTF8ToString(line)); });
 EM_ASYNC_JS(void, pageYield, (), { await webPage.yieldOnce(); });
 EM_ASYNC_JS(void, pageWaitForKey, (), { await webPage.waitForKey(); });
+EM_ASYNC_JS(void, pageDriveReady, (), { await webPage.driveReady(); });
 EM_JS(void, pageRequestFrame, (), { webPage.requestFrame(); });
 EM_JS(void, pageQueueSamples, (const std::uint8_t* samples, std::size_t count),
       { webPage.queueSamples(HEAPU8.subarray(samples, samples + count)); });
@@ -116,6 +117,12 @@ void waitForKey() {
 void pause(int milliseconds) {
   drawIfOld();
   emscripten_sleep(static_cast<unsigned>(milliseconds));
+  lastTurn = emscripten_get_now();
+}
+
+void waitForDrive() {
+  drawIfOld();
+  pageDriveReady();
   lastTurn = emscripten_get_now();
 }
 

@@ -34,6 +34,8 @@ void yieldIfDue();
 void waitForKey();
 // For the milliseconds:
 void pause(int milliseconds);
+// Until drive C: holds the files the browser's storage keeps (read while the program starts):
+void waitForDrive();
 
 // The sound: samples handed to the player of the page (which also keeps the last of them for
 // the page to show and download), and how many are still queued there; nothing when the page
