@@ -101,12 +101,12 @@ const webPage = (() => {
     }
   }
   // The program starts once the page is ready for it; the page's preparing asks the
-  // program's side for its rules, so it waits for the runtime first.
+  // program's side for its rules, so it waits for the runtime first. The screen stays black
+  // (the canvas's own colour) until the program has drawn its first picture.
   Module.noInitialRun = true;
   Module.onRuntimeInitialized = () => {
     listen();
     pageScreen.watchSize();
-    pageScreen.requestFrame();
     pageSignal.ready();
     prepare().then(() => {
       pageKeys.start();

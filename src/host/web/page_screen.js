@@ -13,6 +13,7 @@ const pageScreen = (() => {
   const prescaled = document.createElement('canvas');
   let border = '#000000';
   let framePending = false;
+  let drawnOnce = false;
   let blinkTimer = null;
 
   function layoutAt(address) {
@@ -54,6 +55,7 @@ const pageScreen = (() => {
     framePending = false;
     const rgba = _keldrav_frame(performance.now());
     if (rgba) {
+      drawnOnce = true;
       pictureData.data.set(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4));
       pictureContext.putImageData(pictureData, 0, 0);
       border = '#' + _keldrav_frame_border().toString(16).padStart(6, '0');
@@ -64,8 +66,14 @@ const pageScreen = (() => {
     const untilBlink = _keldrav_until_blink(performance.now());
     if (untilBlink >= 0) blinkTimer = setTimeout(requestFrame, untilBlink + 1);
   }
+  // The program's first picture goes on the screen as soon as it is drawn; the others at the
+  // browser's next animation frame, one a frame at most.
   function requestFrame() {
     if (framePending) return;
+    if (!drawnOnce) {
+      drawFrame();
+      return;
+    }
     framePending = true;
     requestAnimationFrame(drawFrame);
   }
