@@ -180,6 +180,7 @@ const webPage = (() => {
       turn.port2.postMessage(0);
     }),
     waitForKey: pageKeys.waitForKey,
+    sleep: pageKeys.sleep,
     queueSamples: pageSound.queue,
     stopSound: pageSound.stop,
     queuedSamples: pageSound.queued,

@@ -142,5 +142,17 @@ const pageKeys = (() => {
     waitForKey: () => new Promise((resolve) => {
       wakeKeys = () => { wakeKeys = null; resolve(); };
     }),
+    // For the milliseconds, or until the next key: true when a key came.
+    sleep: (milliseconds) => new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        wakeKeys = null;
+        resolve(false);
+      }, milliseconds);
+      wakeKeys = () => {
+        wakeKeys = null;
+        clearTimeout(timer);
+        resolve(true);
+      };
+    }),
   };
 })();

@@ -12,11 +12,13 @@ namespace keldrav {
 
 namespace {
 
-// A block of about 93 ms goes to the page at once: one message to the sound's thread and one
-// wake-up of the program for every block rather than for every pass.
+// A block of about 93 ms goes to the page at once: one message to the sound's thread for every
+// block rather than for every pass.
 constexpr std::size_t kBlock = 4096;
-// The player waits while more than this is queued, until only the lower mark is.
-constexpr double kQueuedMostMilliseconds = 250;
+// The player waits while more than this is queued, until only the lower mark is (or a key
+// comes, for the player to see): each wake-up of the program hands on about 300 ms, three or
+// four blocks, so the page's thread wakes about three times a second for it.
+constexpr double kQueuedMostMilliseconds = 450;
 constexpr double kQueuedAfterWaitMilliseconds = 150;
 
 double millisecondsOf(std::size_t samples) {
@@ -63,7 +65,9 @@ void WebAudio::handOn() {
         queued ? millisecondsOf(*queued) : clockDone_ - emscripten_get_now();
     if (queuedMilliseconds <= kQueuedMostMilliseconds)
       return;
-    page::pause(std::max(1, static_cast<int>(queuedMilliseconds - kQueuedAfterWaitMilliseconds)));
+    if (page::pause(
+            std::max(1, static_cast<int>(queuedMilliseconds - kQueuedAfterWaitMilliseconds))))
+      return;
   }
 }
 

@@ -17,7 +17,7 @@ class WebAudio final : public PortSink {
  public:
   void write(std::uint8_t value) override;
   // A pass at a time, handed on in blocks; the player is held back while more than about
-  // 250 ms of samples wait to be played.
+  // 450 ms of samples wait to be played, until about 150 ms are left or a key comes.
   void write(std::span<const std::uint8_t> values) override;
   // The port's bytes stopped, and so does the sound, as the sound card's does: what is still
   // queued is dropped (and kept for the page's download of what played).

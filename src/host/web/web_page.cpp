@@ -30,6 +30,8 @@ EM_JS(void, pageEnded, (int status), { webPage.ended(status); });
 EM_JS(void, pageScriptProblem, (const char* line), { webPage.scriptProblem(UTF8ToString(line)); });
 EM_ASYNC_JS(void, pageYield, (), { await webPage.yieldOnce(); });
 EM_ASYNC_JS(void, pageWaitForKey, (), { await webPage.waitForKey(); });
+EM_ASYNC_JS(int, pageSleep, (int milliseconds),
+            { return (await webPage.sleep(milliseconds)) ? 1 : 0; });
 EM_ASYNC_JS(void, pageDriveReady, (), { await webPage.driveReady(); });
 EM_JS(void, pageRequestFrame, (), { webPage.requestFrame(); });
 EM_JS(void, pageQueueSamples, (const std::uint8_t* samples, std::size_t count),
@@ -114,10 +116,11 @@ void waitForKey() {
   lastTurn = emscripten_get_now();
 }
 
-void pause(int milliseconds) {
+bool pause(int milliseconds) {
   drawIfOld();
-  emscripten_sleep(static_cast<unsigned>(milliseconds));
+  const bool keyCame = pageSleep(milliseconds) != 0;
   lastTurn = emscripten_get_now();
+  return keyCame;
 }
 
 void waitForDrive() {

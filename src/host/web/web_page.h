@@ -32,8 +32,8 @@ void scriptProblem(const std::string& line);
 void yieldIfDue();
 // Until a key arrives, with no wake-up before:
 void waitForKey();
-// For the milliseconds:
-void pause(int milliseconds);
+// For the milliseconds, or until a key arrives; true when a key came:
+bool pause(int milliseconds);
 // Until drive C: holds the files the browser's storage keeps (read while the program starts):
 void waitForDrive();
 
