@@ -6,14 +6,18 @@
 - the bytes transferred to open it, as a web server sends them that serves the site's
   precompressed copies (FILE.br or FILE.gz beside FILE, as the browser accepts them), and the
   time from the navigation to the title on the canvas (the first picture put on it that is not
-  black), against a still page that puts one picture of the same size on a canvas;
+  black), against a still page that puts one picture of the same size on a canvas; and where
+  that time goes: when the page's script has arrived and its WebAssembly is instantiated, the
+  page's document alone with the still page's picture on its screen, and the WebAssembly alone
+  fetched and compiled by a page that does nothing else;
 - the time to the title again in the same profile, where the browser's storage is there
   already, and that of a key script (?keys=, a first token that snaps the title, no storage);
 - the processor time of all the browser's processes, in % of one core, each page over the same
   moments after it opens and the same keys at a person's pace: the interactive page (drive C:
   in the browser's storage) waiting at the title and at the pen against the still page;
   playing against a small audio-worklet page that loops a pass of 299 bytes (its renderer
-  process alone beside the whole browser, for both); and playing where
+  process alone beside the whole browser, for both, and the ratio of each pair, the page
+  measured just after the player); and playing where
   the page has no Web Audio (its clock paces the player), with the bytes a second it hands on,
   against the still page.
 
@@ -24,6 +28,7 @@ Usage: bench/measure_web.py SITE_DIR [LOADS [SECONDS]]
 import http.server
 import mimetypes
 import os
+import re
 import shutil
 import statistics
 import sys
@@ -64,20 +69,57 @@ WATCH_TITLE = """
   }).observe(document, {childList: true, subtree: true});
 })();
 """
+WATCH_CODE = """
+(() => {
+  const streaming = WebAssembly.instantiateStreaming;
+  WebAssembly.instantiateStreaming = function (...args) {
+    return streaming.apply(this, args).then((made) => {
+      window.keldravCodeAt = performance.now();
+      return made;
+    });
+  };
+})();
+"""
 NO_SOUND = 'delete window.AudioContext; delete window.webkitAudioContext;'
 
 TRANSFERRED = """performance.getEntriesByType('navigation').concat(
     performance.getEntriesByType('resource')).reduce((sum, entry) => sum + entry.transferSize, 0)"""
 
 # The still page: one 640x400 picture on a canvas, then nothing.
-STILL_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>still</title></head>
-<body><canvas id="screen" width="640" height="400"></canvas><script>
+STILL_SCRIPT = """<script>
 const context = document.getElementById('screen').getContext('2d');
 const picture = context.createImageData(640, 400);
 for (let i = 0; i < picture.data.length; i += 4) picture.data.set([170, 0, 0, 255], i);
 context.putImageData(picture, 0, 0);
+</script>"""
+STILL_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>still</title></head>
+<body><canvas id="screen" width="640" height="400"></canvas>%s</body></html>
+""" % STILL_SCRIPT
+
+
+# Where the page's time to its title goes: its document alone (index.html without its script
+# and the fetches for it, the still page's picture put on its screen where the program's
+# would go), and its WebAssembly alone, fetched and compiled by a page that does nothing else.
+def document_page(index):
+    """index.html with the still page's picture in place of the program."""
+    document = re.sub(r'<link rel="preload"[^>]*>\n', '', index)
+    if '<script src="keldrav.js"></script>' not in document:
+        raise SystemExit('index.html no longer loads keldrav.js as this script expects')
+    return document.replace('<script src="keldrav.js"></script>', STILL_SCRIPT)
+
+
+COMPILE_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>compile</title></head>
+<body><script>
+WebAssembly.compileStreaming(fetch('keldrav.wasm')).then(() => {
+  window.keldravCompiledAt = performance.now();
+});
 </script></body></html>
 """
+# In the page: when its script has arrived, and when its WebAssembly is instantiated.
+CODE_TIMES = """(() => {
+  const script = performance.getEntriesByType('resource').find((entry) => entry.name.endsWith('/keldrav.js'));
+  return [script ? script.responseEnd : 0, window.keldravCodeAt || 0];
+})()"""
 
 # The baseline player: the pass of 299 bytes posted once to an audio worklet that plays it
 # round and round at 44100 samples a second.
@@ -260,10 +302,23 @@ def measure(work, address, seconds):
         note('still bytes', browser.evaluate(TRANSFERRED))
     finally:
         browser.close()
-    browser = opened(work, address, 'index.html')
+    browser = opened(work, address, 'document.html')
+    try:
+        note('document to picture', browser.wait_for('window.keldravTitleAt', 'picture', 30))
+    finally:
+        browser.close()
+    browser = opened(work, address, 'compile.html')
+    try:
+        note('code compiled alone', browser.wait_for('window.keldravCompiledAt', 'compiled', 30))
+    finally:
+        browser.close()
+    browser = opened(work, address, 'index.html', WATCH_CODE)
     try:
         note('page to title', browser.wait_for('window.keldravTitleAt', 'title', 30))
         browser.wait_for("typeof webPage !== 'undefined' && webPage.running()", 'start', 30)
+        script, code = browser.evaluate(CODE_TIMES)
+        note('page script there', script)
+        note('page code instantiated', code)
         note('page bytes', browser.evaluate(TRANSFERRED))
         # Again in the same profile, as a person comes back: the storage is there already.
         browser.open('about:blank')
@@ -286,6 +341,10 @@ def measure(work, address, seconds):
     note('worklet cpu', worklet[2][0])
     note('worklet renderer cpu', worklet[2][1])
     page = timeline(work, address, 'index.html', seconds)
+    # Each load is a pair, the page just after the worklet player: their ratio is less moved by
+    # what else the machine does than either figure.
+    note('playing ratio', page[2][0] / worklet[2][0] if worklet[2][0] else float('inf'))
+    note('renderer ratio', page[2][1] / worklet[2][1] if worklet[2][1] else float('inf'))
     note('page cpu at the title', page[0])
     note('page cpu at the pen', page[1])
     note('page cpu playing', page[2][0])
@@ -309,7 +368,10 @@ def main():
     with tempfile.TemporaryDirectory(prefix='keldrav-web-') as work:
         root = os.path.join(work, 'site')
         shutil.copytree(site, root)
+        with open(os.path.join(site, 'index.html'), encoding='utf-8') as file:
+            index = file.read()
         for name, text in (('title.keys', 'snap title\n'), ('still.html', STILL_PAGE),
+                           ('document.html', document_page(index)), ('compile.html', COMPILE_PAGE),
                            ('worklet.html', WORKLET_PAGE)):
             with open(os.path.join(root, name), 'w', encoding='utf-8') as file:
                 file.write(text)
@@ -339,6 +401,12 @@ def main():
           % (median('page to title'), spread('page to title', ' ms'),
              median('page to title again'), median('script to title'),
              median('still to picture')))
+    print('  of it: keldrav.js there at %.0f ms, its WebAssembly instantiated at %.0f ms; the '
+          'document alone with the still picture %.0f ms %s; the WebAssembly alone fetched and '
+          'compiled %.0f ms %s'
+          % (median('page script there'), median('page code instantiated'),
+             median('document to picture'), spread('document to picture', ' ms'),
+             median('code compiled alone'), spread('code compiled alone', ' ms')))
     for name in ('at the title', 'at the pen'):
         print('%-24s %5.1f %% of a core %s; the still page %.1f %%'
               % (name, median('page cpu ' + name), spread('page cpu ' + name, ' %'),
@@ -346,9 +414,15 @@ def main():
     print('%-24s %5.1f %% of a core %s; the worklet player %.1f %%'
           % ('playing', median('page cpu playing'), spread('page cpu playing', ' %'),
              median('worklet cpu')))
+    print('%-24s %5.2f times the worklet player, the median of %d pairs in turn (%.2f to %.2f)'
+          % ('', median('playing ratio'), len(figures['playing ratio']),
+             min(figures['playing ratio']), max(figures['playing ratio'])))
     print('%-24s %5.1f %% of a core %s; the worklet player\'s %.1f %%'
           % ('playing, the renderer', median('page renderer cpu playing'),
              spread('page renderer cpu playing', ' %'), median('worklet renderer cpu')))
+    print('%-24s %5.2f times the worklet player\'s, the median of %d pairs (%.2f to %.2f)'
+          % ('', median('renderer ratio'), len(figures['renderer ratio']),
+             min(figures['renderer ratio']), max(figures['renderer ratio'])))
     print('%-24s %5.1f %% of a core %s, %.0f bytes a second; the still page %.1f %%'
           % ('playing with no sound', median('silent cpu playing'),
              spread('silent cpu playing', ' %'), median('silent bytes a second'),
