@@ -15,6 +15,10 @@ const pageScreen = (() => {
   let framePending = false;
   let drawnOnce = false;
   let blinkTimer = null;
+  // The help's text follows the first picture on the screen (index.html), two seconds after
+  // the start at the latest.
+  const showHelp = () => document.documentElement.classList.remove('opening');
+  setTimeout(showHelp, 2000);
 
   function layoutAt(address) {
     const at = address >> 2;
@@ -55,6 +59,7 @@ const pageScreen = (() => {
     framePending = false;
     const rgba = _keldrav_frame(performance.now());
     if (rgba) {
+      if (!drawnOnce) requestAnimationFrame(() => setTimeout(showHelp));
       drawnOnce = true;
       pictureData.data.set(HEAPU8.subarray(rgba, rgba + 640 * 400 * 4));
       pictureContext.putImageData(pictureData, 0, 0);
