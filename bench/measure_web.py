@@ -103,9 +103,11 @@ STILL_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>still</t
 def document_page(index):
     """index.html with the still page's picture in place of the program."""
     document = re.sub(r'<link rel="preload"[^>]*>\n', '', index)
-    if '<script src="keldrav.js"></script>' not in document:
+    document, found = re.subn(r'<script src="keldrav.js"[^>]*></script>', lambda _: STILL_SCRIPT,
+                              document)
+    if found != 1:
         raise SystemExit('index.html no longer loads keldrav.js as this script expects')
-    return document.replace('<script src="keldrav.js"></script>', STILL_SCRIPT)
+    return document
 
 
 COMPILE_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>compile</title></head>
