@@ -12,12 +12,12 @@ namespace keldrav {
 
 namespace {
 
-// A block of about 93 ms goes to the page at once: one message to the sound's thread for every
-// block rather than for every pass.
-constexpr std::size_t kBlock = 4096;
+// A block of about 370 ms goes to the page at once: one message to the sound's thread for
+// every block rather than for every pass.
+constexpr std::size_t kBlock = 16384;
 // The player waits while more than this is queued, until only the lower mark is (or a key
-// comes, for the player to see): each wake-up of the program hands on about 300 ms, three or
-// four blocks, so the page's thread wakes about three times a second for it.
+// comes, for the player to see): each wake-up of the program hands on a block, so the page's
+// thread wakes, and posts to the sound's, under three times a second for it.
 constexpr double kQueuedMostMilliseconds = 450;
 constexpr double kQueuedAfterWaitMilliseconds = 150;
 
