@@ -23,6 +23,9 @@
 
 Usage: bench/measure_web.py SITE_DIR [LOADS [SECONDS]]
   (default: 5 loads, the median of each figure, and 10 s for each processor time)
+       bench/measure_web.py SITE_DIR --threads [PAIRS [SECONDS]]
+  (playing alone: each thread of the renderers of the page and of the worklet player, the pair
+  in turn; default 4 pairs of 15 s)
 """
 
 import http.server
@@ -291,6 +294,77 @@ def timeline(work, address, page, seconds, before=''):
         browser.close()
 
 
+def renderer_threads(pids):
+    """The processor ticks and voluntary wake-ups of the browser's renderers' threads, summed by
+    the threads' names."""
+    found = {}
+    for pid in renderers(pids):
+        try:
+            tids = os.listdir('/proc/%d/task' % pid)
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open('/proc/%d/task/%s/stat' % (pid, tid)) as stat:
+                    text = stat.read()
+                with open('/proc/%d/task/%s/status' % (pid, tid)) as status:
+                    woken = next(int(line.split()[1]) for line in status
+                                 if line.startswith('voluntary_ctxt_switches'))
+            except (OSError, StopIteration):
+                continue
+            name = text[text.index('(') + 1:text.rindex(')')]
+            fields = text.rsplit(')', 1)[1].split()
+            ticks, wakes = found.get(name, (0, 0))
+            found[name] = (ticks + int(fields[11]) + int(fields[12]), wakes + woken)
+    return found
+
+
+def playing_threads(work, address, page, seconds):
+    """Each renderer thread's % of a core and wake-ups a second while the page plays, from 2 s
+    after the Esc that plays the drawing, as in timeline."""
+    browser = opened(work, address, page)
+    try:
+        browser.wait_for("typeof webPage === 'undefined' || webPage.running()", 'start', 30)
+        time.sleep(2)
+        press(browser, DRAWING)
+        time.sleep(3)
+        press(browser, [('Escape', 'Escape')])
+        time.sleep(2)
+        pids = process_tree(browser.pid())
+        before = renderer_threads(pids)
+        time.sleep(seconds)
+        after = renderer_threads(pids)
+    finally:
+        browser.close()
+    tick = os.sysconf('SC_CLK_TCK')
+    return {name: (100 * (ticks - before.get(name, (ticks, wakes))[0]) / tick / seconds,
+                   (wakes - before.get(name, (ticks, wakes))[1]) / seconds)
+            for name, (ticks, wakes) in after.items()}
+
+
+def threads(work, address, pairs, seconds):
+    """The worklet player and the page in turn, pairs times: the median of each renderer
+    thread's figures for both."""
+    figures = {}
+    for _ in range(pairs):
+        for page in ('worklet.html', 'index.html'):
+            for name, values in playing_threads(work, address, page, seconds).items():
+                figures.setdefault((name, page), []).append(values)
+    names = sorted({name for name, _ in figures},
+                   key=lambda name: -statistics.median(
+                       cpu for cpu, _ in figures.get((name, 'index.html'), [(0, 0)])))
+    print('playing, each renderer thread: %% of a core and wake-ups a second, the medians of %d '
+          'pairs of %g s, the page just after the worklet player' % (pairs, seconds))
+    for name in names:
+        shown = []
+        for page, label in (('index.html', 'the page'), ('worklet.html', 'the worklet player')):
+            values = figures.get((name, page), [(0, 0)])
+            shown.append('%s %.2f %% (%.0f a second)' % (
+                label, statistics.median(cpu for cpu, _ in values),
+                statistics.median(wakes for _, wakes in values)))
+        print('  %-16s %s' % (name, '; '.join(shown)))
+
+
 def measure(work, address, seconds):
     figures = {}
 
@@ -360,8 +434,10 @@ def measure(work, address, seconds):
 
 def main():
     site = sys.argv[1]
-    loads = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 10
+    by_thread = len(sys.argv) > 2 and sys.argv[2] == '--threads'
+    numbers = sys.argv[3:] if by_thread else sys.argv[2:]
+    loads = int(numbers[0]) if numbers else (4 if by_thread else 5)
+    seconds = float(numbers[1]) if len(numbers) > 1 else (15 if by_thread else 10)
     sizes = {name: [os.path.getsize(os.path.join(site, name + suffix))
                     if os.path.isfile(os.path.join(site, name + suffix)) else None
                     for suffix in ('', '.gz', '.br')]
@@ -380,6 +456,9 @@ def main():
         server = serve(root)
         address = 'http://127.0.0.1:%d' % server.server_address[1]
         try:
+            if by_thread:
+                threads(work, address, loads, seconds)
+                return
             for _ in range(loads):
                 for name, values in measure(work, address, seconds).items():
                     figures.setdefault(name, []).extend(values)
