@@ -270,6 +270,15 @@ def opened(work, address, page, before=''):
     return browser
 
 
+def time_to(work, address, page, moment):
+    """The moment a fresh opening of the page notes in window (moment names it)."""
+    browser = opened(work, address, page)
+    try:
+        return browser.wait_for(moment, moment, 30)
+    finally:
+        browser.close()
+
+
 def timeline(work, address, page, seconds, before=''):
     """The processor time of a page over the same moments for every page measured: from 2 s
     after it has started (at the title), from 3 s after the drawing's keys (at the pen), and
@@ -378,16 +387,8 @@ def measure(work, address, seconds):
         note('still bytes', browser.evaluate(TRANSFERRED))
     finally:
         browser.close()
-    browser = opened(work, address, 'document.html')
-    try:
-        note('document to picture', browser.wait_for('window.keldravTitleAt', 'picture', 30))
-    finally:
-        browser.close()
-    browser = opened(work, address, 'compile.html')
-    try:
-        note('code compiled alone', browser.wait_for('window.keldravCompiledAt', 'compiled', 30))
-    finally:
-        browser.close()
+    note('document to picture', time_to(work, address, 'document.html', 'window.keldravTitleAt'))
+    note('code compiled alone', time_to(work, address, 'compile.html', 'window.keldravCompiledAt'))
     browser = opened(work, address, 'index.html', WATCH_CODE)
     try:
         note('page to title', browser.wait_for('window.keldravTitleAt', 'title', 30))
@@ -403,11 +404,8 @@ def measure(work, address, seconds):
         note('page to title again', browser.wait_for('window.keldravTitleAt', 'title', 30))
     finally:
         browser.close()
-    browser = opened(work, address, 'index.html?keys=title.keys')
-    try:
-        note('script to title', browser.wait_for('window.keldravSnapshotAt', 'title', 30))
-    finally:
-        browser.close()
+    note('script to title',
+         time_to(work, address, 'index.html?keys=title.keys', 'window.keldravSnapshotAt'))
 
     # The processor time, each page over the same moments.
     still = timeline(work, address, 'still.html', seconds)
