@@ -82,6 +82,7 @@ const webPage = (() => {
   // the storage (web_drive.cpp).
   const opensFile = () => sessionStorage.getItem(kOpenAfterReload) !== null ||
                           new URLSearchParams(location.hash.slice(1)).has('file');
+  let driveListed = false;
   async function prepare() {
     if (scriptAddressProblem !== null) throw scriptAddressProblem;
     if (scriptAddress && pageAddress.params.get('drive') === 'browser') {
@@ -93,7 +94,10 @@ const webPage = (() => {
       await pageDrive.ready();
       fileToOpen = openedAfterReload() || await pageShare.openShared();
     }
-    pageDrive.ready().then(pageDrive.list);
+    pageDrive.ready().then(() => {
+      pageDrive.list();
+      driveListed = true;
+    });
     if (keyScriptReading) {
       const read = await keyScriptReading;
       if (read.problem) throw read.problem;
@@ -161,7 +165,9 @@ const webPage = (() => {
     keyScript: () => keyScriptBytes,
     fileToOpen: () => fileToOpen,
     openFile,
-    running: pageKeys.running,
+    // For tests and measurements: the program takes keys, and drive C: is listed as the
+    // browser's storage keeps it.
+    running: () => pageKeys.running() && driveListed,
     stdoutIsScreen: () => !pageAddress.stdoutOnPage,
     drivePersists: pageDrive.persists,
     addSnapshot: (name, text) => pageNotices.appendPre({ class: 'snapshot', 'data-name': name }, text),
